@@ -1,0 +1,22 @@
+#include "AppDelegate.h"
+
+#include "DIContainer.h"
+#include "core/Config.h"
+#include "core/FileManager.h"
+#include "core/ICoordinator.h"
+
+void AppDelegate::applicationDidFinishLaunching() {
+    FileManager::createAppFolders();
+
+    auto& container = DIContainer::shared();
+    container.registerAssemblies();
+
+    appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
+    appCoordinator_->start();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    // The next run starts without a cached breakdown.
+    Config().setDiskUsage({});
+    DIContainer::shared().container().removeAll();
+}

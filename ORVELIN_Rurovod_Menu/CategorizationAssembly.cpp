@@ -1,0 +1,3 @@
+#include "CategorizationAssembly.h"
+
+void CategorizationAssembly::assemble(di::Container& container) { (void)container; }

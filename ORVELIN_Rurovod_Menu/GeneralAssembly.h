@@ -1,0 +1,8 @@
+#pragma once
+
+#include "platform/di/Container.h"
+
+class GeneralAssembly : public di::Assembly {
+public:
+    void assemble(di::Container& container) override;
+};

@@ -1,0 +1,17 @@
+#include "ORVELIN_Rurovod_MenuApp.h"
+
+#include <QTimer>
+#include <clocale>
+
+ORVELIN_Rurovod_MenuApp::ORVELIN_Rurovod_MenuApp(int& argc, char** argv)
+    : application_(argc, argv), appDelegate_(std::make_unique<AppDelegate>()) {
+    QApplication::setApplicationName(QStringLiteral("ORVELIN_Rurovod_Menu"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&application_, &QCoreApplication::aboutToQuit,
+                     [this] { appDelegate_->applicationWillTerminate(); });
+}
+
+int ORVELIN_Rurovod_MenuApp::run() {
+    QTimer::singleShot(0, [this] { appDelegate_->applicationDidFinishLaunching(); });
+    return application_.exec();
+}

@@ -1,0 +1,3 @@
+#include "ObserversAssembly.h"
+
+void ObserversAssembly::assemble(di::Container& container) { (void)container; }

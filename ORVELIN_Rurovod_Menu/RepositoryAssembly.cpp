@@ -1,0 +1,3 @@
+#include "RepositoryAssembly.h"
+
+void RepositoryAssembly::assemble(di::Container& container) { (void)container; }

@@ -1,0 +1,131 @@
+#include "core/Popover.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+// The popup window: frameless, closed by Qt when the user clicks outside it.
+class PopoverWindow : public QWidget {
+public:
+    explicit PopoverWindow(Popover& owner) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
+        setAttribute(Qt::WA_TranslucentBackground, false);
+        setObjectName(QStringLiteral("Popover"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    void setContent(QWidget* content) {
+        content->setParent(this);
+        layout()->addWidget(content);
+        content->show();
+        adjustSize();
+    }
+    void detachContent(QWidget* content) {
+        if (content && content->parent() == this) {
+            layout()->removeWidget(content);
+            content->hide();
+            content->setParent(nullptr);
+        }
+    }
+    bool closedBySystem = true;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        owner_.popoverWillShow();
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        if (closedBySystem) owner_.popoverDidClose();
+    }
+
+private:
+    Popover& owner_;
+};
+
+namespace {
+
+// Under the item when there is room, else above it (a panel at the screen's bottom).
+QPoint placeUnder(const QRect& anchor, const QSize& size) {
+    QRect item = anchor.isValid() && !anchor.isEmpty() ? anchor : QRect(QCursor::pos(), QSize(1, 1));
+    QScreen* screen = QGuiApplication::screenAt(item.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    int x = item.center().x() - size.width() / 2;
+    int y = item.bottom() + 1;
+    if (y + size.height() > area.bottom() + 1) y = item.top() - size.height();
+    x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - size.width()));
+    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+}  // namespace
+
+Popover::Popover() = default;
+
+Popover::~Popover() {
+    if (popover_) {
+        popover_->closedBySystem = false;
+        popover_->detachContent(contentViewController_.get());
+    }
+    popover_.reset();
+    contentViewController_.reset();
+}
+
+QWidget* Popover::popoverWindow() const { return popover_.get(); }
+
+void Popover::setContentViewController(std::unique_ptr<QWidget> controller) {
+    if (popover_) popover_->detachContent(contentViewController_.get());
+    contentViewController_ = std::move(controller);
+}
+
+void Popover::show(const StatusItemButton& button, QWidget* contentViewController) {
+    if (popover_) {
+        popover_->closedBySystem = false;
+        popover_->hide();
+    }
+    popover_ = std::make_unique<PopoverWindow>(*this);
+    popover_->setContent(contentViewController);
+    ++generation_;
+    QPointer<PopoverWindow> window = popover_.get();
+    QRect anchor = button.geometry;
+    QTimer::singleShot(0, this, [window, anchor] {
+        if (!window) return;
+        window->move(placeUnder(anchor, window->sizeHint()));
+        window->show();
+        window->activateWindow();
+    });
+    isShowing_ = true;
+}
+
+void Popover::close() {
+    isShowing_ = false;
+    ++generation_;
+    releaseAll();
+}
+
+void Popover::popoverWillShow() { isShowing_ = true; }
+
+void Popover::popoverDidClose() {
+    auto generation = generation_;
+    QTimer::singleShot(kSettleMilliseconds, this, [this, generation] {
+        if (generation != generation_) return;  // a later show or close took over
+        isShowing_ = false;
+        releaseAll();
+    });
+}
+
+void Popover::releaseAll() {
+    if (popover_) {
+        popover_->closedBySystem = false;
+        popover_->detachContent(contentViewController_.get());
+        popover_->hide();
+        // The window may be mid-event (its own hide): delete it from the event loop.
+        popover_.release()->deleteLater();
+    }
+    contentViewController_.reset();
+}

@@ -1,0 +1,37 @@
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QCoreApplication>
+
+#include "ORVELIN_Rurovod_MenuApp.h"
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int) {
+    char byte = 1;
+    [[maybe_unused]] auto n = ::write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ORVELIN_Rurovod_MenuApp app(argc, argv);
+
+    // SIGTERM and SIGINT quit through the event loop, so shut-down runs as for "quit".
+    if (::pipe(signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+        std::signal(SIGTERM, onTerminate);
+        std::signal(SIGINT, onTerminate);
+    }
+
+    int code = app.run();
+    std::fflush(stdout);
+    // The samplers live for the whole run on their own threads: end without unwinding
+    // them.
+    ::_exit(code);
+}

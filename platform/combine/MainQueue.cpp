@@ -1,0 +1,28 @@
+#include "platform/combine/MainQueue.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace combine {
+
+void MainQueue::async(std::function<void()> work) {
+    auto* app = QCoreApplication::instance();
+    if (!app) return;  // no event loop: nobody is left to deliver to
+    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+void MainQueue::asyncAfter(int milliseconds, std::function<void()> work) {
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app, [milliseconds, work = std::move(work)]() mutable { QTimer::singleShot(milliseconds, std::move(work)); },
+        Qt::QueuedConnection);
+}
+
+bool MainQueue::isMainThread() {
+    auto* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace combine

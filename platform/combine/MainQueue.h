@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+namespace combine {
+
+// The Qt event loop of the application's main thread, seen as a queue.
+class MainQueue {
+public:
+    // Runs work on the main thread's event loop, in the order of the calls.
+    static void async(std::function<void()> work);
+    // Runs work on the main thread after the given delay.
+    static void asyncAfter(int milliseconds, std::function<void()> work);
+    static bool isMainThread();
+};
+
+}  // namespace combine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace dispatch {
+
+using Clock = std::chrono::steady_clock;
+
+// A serial work queue with a label: one worker thread runs its work items one at a
+// time, in order of their due time (then of submission).
+class DispatchQueue {
+public:
+    explicit DispatchQueue(std::string label);
+    ~DispatchQueue();
+    DispatchQueue(const DispatchQueue&) = delete;
+    DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+    const std::string& label() const { return label_; }
+
+    void async(std::function<void()> work);
+    void asyncAt(Clock::time_point due, std::function<void()> work);
+    // Blocks until every item queued before the call has run.
+    void sync(std::function<void()> work);
+    bool isCurrent() const;
+
+private:
+    void run();
+
+    std::string label_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::multimap<std::pair<Clock::time_point, std::uint64_t>, std::function<void()>> items_;
+    std::uint64_t sequence_ = 0;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace dispatch

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/dispatch/DispatchQueue.h"
+
+namespace dispatch {
+
+// A repeating timer source on a queue. Firings never overlap: the handler runs on the
+// serial queue, and a firing that fell due while it ran is merged into the next one.
+class DispatchSourceTimer : public std::enable_shared_from_this<DispatchSourceTimer> {
+public:
+    static std::shared_ptr<DispatchSourceTimer> make(std::shared_ptr<DispatchQueue> queue);
+
+    void setEventHandler(std::function<void()> handler);
+    void schedule(Clock::time_point deadline, std::chrono::milliseconds interval, std::chrono::milliseconds leeway);
+    void resume();
+    void cancel();
+    bool isCancelled() const;
+    std::chrono::milliseconds leeway() const;
+
+private:
+    explicit DispatchSourceTimer(std::shared_ptr<DispatchQueue> queue) : queue_(std::move(queue)) {}
+    void arm(Clock::time_point due);
+    void fire(std::uint64_t generation);
+
+    std::shared_ptr<DispatchQueue> queue_;
+    mutable std::mutex mutex_;
+    std::function<void()> handler_;
+    Clock::time_point next_{};
+    std::chrono::milliseconds interval_{0};
+    std::chrono::milliseconds leeway_{0};
+    bool resumed_ = false;
+    bool cancelled_ = false;
+    std::uint64_t generation_ = 0;
+};
+
+}  // namespace dispatch

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sourced: when there is no display, starts Xvfb with a window manager and a tray host
+# so the status item exists for real. Sets DISPLAY; HEADLESS_PIDS lists what it started.
+HEADLESS_PIDS=()
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 130); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+  done
+  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  HEADLESS_PIDS+=($!)
+  export DISPLAY=$display
+  for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  openbox >/dev/null 2>&1 &
+  HEADLESS_PIDS+=($!)
+  # Qt takes the XEmbed tray of tint2 when there is no session bus.
+  unset DBUS_SESSION_BUS_ADDRESS
+  tint2 >/dev/null 2>&1 &
+  HEADLESS_PIDS+=($!)
+  for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && \
+      xdotool search --class tint2 >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 0.5
+fi

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace testsupport {
+
+// Runs the main event loop until the condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Drains the main queue for a while (deliveries posted from other threads).
+inline void spinEventLoop(int milliseconds = 20) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    } while (clock.elapsed() < milliseconds);
+}
+
+// Points every folder the program writes to into a fresh temporary folder, and restores
+// the environment when it goes.
+class ScopedHome {
+public:
+    ScopedHome() {
+        set("ORVELIN_DATA_BASE", dir_.filePath("data").toStdString());
+        set("ORVELIN_GROUP_CONTAINER", dir_.filePath("group").toStdString());
+        set("HOME", dir_.filePath("home").toStdString());
+        set("XDG_DATA_HOME", dir_.filePath("home/.local/share").toStdString());
+        unsetenv("APP_SANDBOX_CONTAINER_ID");
+    }
+    ~ScopedHome() {
+        for (auto& [name, value] : saved_) {
+            if (value.second) setenv(name.c_str(), value.first.c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+    std::string path(const std::string& relative = {}) const {
+        return relative.empty() ? dir_.path().toStdString() : dir_.filePath(QString::fromStdString(relative)).toStdString();
+    }
+
+private:
+    void set(const std::string& name, const std::string& value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = {old ? old : "", old != nullptr};
+        }
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    QTemporaryDir dir_;
+    std::map<std::string, std::pair<std::string, bool>> saved_;
+};
+
+}  // namespace testsupport
