@@ -23,6 +23,25 @@ TEST(Localized, EnglishTableAnswersTheKeysAndThreeUsedTextsAgree) {
     EXPECT_EQ(Localized::make("catMusic"), Localized::catMusic());
 }
 
+TEST(Localized, ASecondLanguageAnswersItsOwnTextsAndFallsBackToEnglish) {
+    auto german = Localized::loadTables({"de-DE", "de", "en"});
+    EXPECT_EQ(german.at("quit"), "Beenden");
+    auto english = Localized::loadTables({"en"});
+    EXPECT_EQ(english.at("quit"), "Quit");
+    auto unknown = Localized::loadTables({"xx", "en"});
+    EXPECT_EQ(unknown.at("quit"), "Quit");
+    // Every key the program looks up has an English entry.
+    for (const char* key : {"systemMonitoring", "settings", "quit", "CPU", "RAM", "network", "connectedDevices",
+                            "noConnectedDevices", "used", "avaliable", "user", "system", "appMemory", "reservedMemory",
+                            "compressedMemory", "availableMemory", "noData", "scanning", "showDetails",
+                            "catApplications", "catArchives", "catDocuments", "catImages", "catMusic", "catVideos",
+                            "catOther", "catAvailable", "catUnknown", "download", "upload", "GB", "MB", "sec",
+                            "ORVELIN Deradar", "No Data"}) {
+        EXPECT_TRUE(english.count(key)) << key;
+        EXPECT_TRUE(german.count(key)) << key;
+    }
+}
+
 TEST(DateFormat, PatternsInUtc) {
     // 2025-03-05 12:07:09.042 UTC
     Date date = std::chrono::system_clock::from_time_t(1741176429) + std::chrono::milliseconds(42);
