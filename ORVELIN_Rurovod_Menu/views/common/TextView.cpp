@@ -50,7 +50,8 @@ void TextView::setOpacity(double opacity) {
 QSize TextView::sizeHint() const {
     QFontMetrics metrics(font_);
     const QString& longer = metrics.horizontalAdvance(previous_) > metrics.horizontalAdvance(text_) && isFading() ? previous_ : text_;
-    return {metrics.horizontalAdvance(longer) + 1, metrics.height()};
+    const QMargins m = contentsMargins();
+    return {metrics.horizontalAdvance(longer) + 1 + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
 }
 
 void TextView::paintEvent(QPaintEvent*) {
@@ -61,8 +62,8 @@ void TextView::paintEvent(QPaintEvent*) {
     painter.setPen(color_);
     if (progress_ < 1) {
         painter.setOpacity(opacity_ * (1 - progress_));
-        painter.drawText(rect(), int(alignment_), previous_);
+        painter.drawText(contentsRect(), int(alignment_), previous_);
     }
     painter.setOpacity(opacity_ * progress_);
-    painter.drawText(rect(), int(alignment_), text_);
+    painter.drawText(contentsRect(), int(alignment_), text_);
 }
