@@ -20,6 +20,7 @@ CircleLoadingView::CircleLoadingView(bool isAnimationEnabled, double duration, Q
         updateTicking();
         update();
     });
+    connect(&fade_, &QVariantAnimation::finished, this, [this] { updateTicking(); });
 }
 
 double CircleLoadingView::strokeWidth(double frameWidth) { return std::max(0.125 * frameWidth, 2.0); }
