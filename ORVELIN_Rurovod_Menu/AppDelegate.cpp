@@ -15,6 +15,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The samplers are made here and sample from launch on; the container keeps them.
     container.resolve<IObserverCPUWithStorage>();
     container.resolve<IObserverRAMWithStorage>();
+    container.resolve<IObserverDisksWithStorage>();
 
     appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
     appCoordinator_->start();

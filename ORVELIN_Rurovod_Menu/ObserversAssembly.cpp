@@ -4,7 +4,9 @@
 #include "core/TimerConcurrent.h"
 #include "platform/procfs/CpuTicks.h"
 #include "platform/procfs/MemoryStatistics.h"
+#include "platform/volumes/MountedVolumes.h"
 #include "sampling/ObserverCPU.h"
+#include "sampling/ObserverDisks.h"
 #include "sampling/ObserverRAM.h"
 
 namespace {
@@ -27,6 +29,11 @@ void ObserversAssembly::assemble(di::Container& container) {
     container
         .registerService<IObserverRAMWithStorage>([](di::Resolver& r) {
             return ObserverRAM::make(timerOf(r), std::make_shared<procfs::ProcMemoryStatistics>());
+        })
+        .inObjectScope(di::ObjectScope::container);
+    container
+        .registerService<IObserverDisksWithStorage>([](di::Resolver& r) {
+            return ObserverDisks::make(timerOf(r), std::make_shared<volumes::MountedVolumes>());
         })
         .inObjectScope(di::ObjectScope::container);
 }
