@@ -16,6 +16,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     container.resolve<IObserverCPUWithStorage>();
     container.resolve<IObserverRAMWithStorage>();
     container.resolve<IObserverDisksWithStorage>();
+    container.resolve<IObserverNetTrafficWithStorage>();
 
     appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
     appCoordinator_->start();
