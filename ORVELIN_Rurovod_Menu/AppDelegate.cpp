@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/FileManager.h"
 #include "core/ICoordinator.h"
+#include "sampling/ObserverProtocols.h"
 #include "viewmodels/InternalDiskUsageGraphViewModel.h"
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -11,6 +12,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     auto& container = DIContainer::shared();
     container.registerAssemblies();
+
+    // The samplers are made here and sample from launch on; the container keeps them.
+    container.resolve<IObserverCPUWithStorage>();
+    container.resolve<IObserverRAMWithStorage>();
 
     appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
     appCoordinator_->start();
