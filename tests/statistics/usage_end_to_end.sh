@@ -32,7 +32,7 @@ switch() {
 <plist version="1.0"><dict><key>isEnabledAppsStatistics</key><$1/><key>isEnabledUrlStatistics</key><false/></dict></plist>
 PLIST
 }
-rows() { sqlite3 "$db" "SELECT count(*) FROM stats_application"; }
+rows() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application"; }
 wait_for() {  # condition, what
   for _ in $(seq 1 100); do eval "$1" && return 0; sleep 0.1; done
   fail "$2"
@@ -46,7 +46,7 @@ eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | \
 switch true
 "$program" >"$work/out.log" 2>&1 &
 pids+=($!)
-wait_for '[ -f "$db" ] && sqlite3 "$db" "SELECT 1 FROM stats_application LIMIT 1" >/dev/null 2>&1' "stats.db was not created"
+wait_for '[ -f "$db" ] && sqlite3 -cmd ".timeout 3000" "$db" "SELECT 1 FROM stats_application LIMIT 1" >/dev/null 2>&1' "stats.db was not created"
 
 xterm -geometry 40x10+0+0 &
 pids+=($!)
@@ -59,10 +59,10 @@ activate "$term"
 activate "$clock"
 activate "$term"
 wait_for '[ "$(rows)" -ge 2 ]' "no rows after switching between two programs"
-names=$(sqlite3 "$db" "SELECT DISTINCT category || ' ' || name FROM stats_application ORDER BY 1")
+names=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT DISTINCT category || ' ' || name FROM stats_application ORDER BY 1")
 echo "$names" | grep -qx "DEV xterm" || fail "no xterm row with its desktop-entry category: $names"
 echo "$names" | grep -qx "APP xcalc" || fail "no xcalc row: $names"
-sqlite3 "$db" "SELECT count(*) FROM stats_application WHERE length(create_time) <> 19 OR time_use < 0 OR time_non_use <> 0" \
+sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application WHERE length(create_time) <> 19 OR time_use < 0 OR time_non_use <> 0" \
   | grep -qx 0 || fail "rows with a wrong time"
 xterm_icon=$icons/$(printf %s xterm | md5sum | cut -c1-32).png
 [ -f "$xterm_icon" ] || fail "no icon file for xterm"
@@ -80,7 +80,7 @@ dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.S
 sleep 0.3
 activate "$clock"
 wait_for '[ "$(rows)" -eq $((before + 2)) ]' "no span after the unlock"
-after_unlock=$(sqlite3 "$db" "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
+after_unlock=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
 [ "$after_unlock" = "xterm|1" ] || fail "the span after the unlock holds the locked time: $after_unlock"
 
 # Switch off: spans go by without a row.
@@ -92,5 +92,5 @@ activate "$term"
 sleep 0.5
 [ "$(rows)" -eq "$before" ] || fail "rows written while the switch is off"
 
-sqlite3 "$db" "SELECT * FROM stats_application"
+sqlite3 -cmd ".timeout 3000" "$db" "SELECT * FROM stats_application"
 echo "usage end to end: ok ($(rows) rows)"
