@@ -10,7 +10,7 @@ packages=(
   libatspi2.0-dev at-spi2-core dbus dbus-x11
   fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox tint2 xdotool x11-utils x11-apps imagemagick
+  xvfb xauth openbox tint2 xdotool x11-utils x11-apps xterm imagemagick
   python3 openssl
   locales
 )
