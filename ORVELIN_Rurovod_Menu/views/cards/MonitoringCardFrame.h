@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "platform/combine/AnyCancellable.h"
+#include "views/DetailsPopover.h"
 
-class DetailsPopover;
 class VMFactory;
 
 // What every monitor card shares: the padding, the translucent rounded background that
