@@ -5,6 +5,7 @@
 #include "core/FileManager.h"
 #include "core/ICoordinator.h"
 #include "sampling/ObserverProtocols.h"
+#include "viewmodels/InternalDiskUsageGraphViewModel.h"
 
 void AppDelegate::applicationDidFinishLaunching() {
     FileManager::createAppFolders();
@@ -21,6 +22,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // A disk-usage panel still open saves its breakdown first, so the empty one below is
+    // the last write.
+    InternalDiskUsageGraphViewModel::disappearAllShown();
     // The next run starts without a cached breakdown.
     Config().setDiskUsage({});
     DIContainer::shared().container().removeAll();
