@@ -16,6 +16,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The samplers are made here and sample from launch on; the container keeps them.
     container.resolve<IObserverCPUWithStorage>();
     container.resolve<IObserverRAMWithStorage>();
+    container.resolve<IObserverDisksWithStorage>();
+    container.resolve<IObserverNetTrafficWithStorage>();
 
     appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
     appCoordinator_->start();
