@@ -1,5 +1,9 @@
 #include "AppDelegate.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include "DIContainer.h"
 #include "core/Config.h"
 #include "core/FileManager.h"
@@ -44,8 +48,15 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-    // A disk-usage panel still open saves its breakdown first, so the empty one below is
-    // the last write.
+    // Windows still open go first, so the views let go of what they follow: an open
+    // disk-usage panel stops its search and stores its breakdown before it is emptied.
+    // Hiding one window may destroy another (a popover takes its details popover along).
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) windows.append(window);
+    for (const auto& window : windows)
+        if (window && window->isVisible()) window->hide();
+    // A disk-usage view model still shown without its view saves its breakdown too, so
+    // the empty one below is the last write.
     InternalDiskUsageGraphViewModel::disappearAllShown();
     // The next run starts without a cached breakdown.
     Config().setDiskUsage({});
