@@ -4,12 +4,17 @@
 #include "core/Config.h"
 #include "core/FileManager.h"
 #include "core/ICoordinator.h"
+#include "sampling/ObserverProtocols.h"
 
 void AppDelegate::applicationDidFinishLaunching() {
     FileManager::createAppFolders();
 
     auto& container = DIContainer::shared();
     container.registerAssemblies();
+
+    // The samplers are made here and sample from launch on; the container keeps them.
+    container.resolve<IObserverCPUWithStorage>();
+    container.resolve<IObserverRAMWithStorage>();
 
     appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
     appCoordinator_->start();

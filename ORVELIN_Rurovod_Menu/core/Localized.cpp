@@ -50,20 +50,7 @@ void skipSpaceAndComments(const std::string& text, std::size_t& i) {
 }
 
 const std::map<std::string, std::string>& table() {
-    static const std::map<std::string, std::string> merged = [] {
-        std::map<std::string, std::string> result;
-        // Best language first: an entry it has wins over the fallbacks.
-        for (const auto& language : preferredLanguages()) {
-            auto path = Resources::path(language + ".lproj/Localizable", "strings");
-            if (!path) continue;
-            auto bytes = plist::readFile(*path);
-            if (!bytes) continue;
-            for (auto& [key, value] : parseStringsTable(std::string(bytes->begin(), bytes->end()))) {
-                result.emplace(key, value);
-            }
-        }
-        return result;
-    }();
+    static const std::map<std::string, std::string> merged = loadTables(preferredLanguages());
     return merged;
 }
 
@@ -85,6 +72,21 @@ std::map<std::string, std::string> parseStringsTable(const std::string& text) {
         skipSpaceAndComments(text, i);
         if (i < text.size() && text[i] == ';') ++i;
         result[key] = value;
+    }
+    return result;
+}
+
+std::map<std::string, std::string> loadTables(const std::vector<std::string>& languages) {
+    std::map<std::string, std::string> result;
+    // Best language first: an entry it has wins over the fallbacks.
+    for (const auto& language : languages) {
+        auto path = Resources::path(language + ".lproj/Localizable", "strings");
+        if (!path) continue;
+        auto bytes = plist::readFile(*path);
+        if (!bytes) continue;
+        for (auto& [key, value] : parseStringsTable(std::string(bytes->begin(), bytes->end()))) {
+            result.emplace(key, value);
+        }
     }
     return result;
 }

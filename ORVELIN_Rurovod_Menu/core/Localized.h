@@ -13,6 +13,8 @@ std::string make(const std::string& key);
 
 // Parses a strings table ("key" = "value"; lines with C-style comments).
 std::map<std::string, std::string> parseStringsTable(const std::string& text);
+// The merged tables of the languages, best first.
+std::map<std::string, std::string> loadTables(const std::vector<std::string>& languages);
 // The languages to try, best first, ending with the development language "en".
 std::vector<std::string> preferredLanguages();
 

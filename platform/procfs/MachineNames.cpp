@@ -1,0 +1,51 @@
+#include "platform/procfs/MachineNames.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace procfs {
+namespace {
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The device tree ends its strings with a zero byte; DMI with a newline.
+    if (auto zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
+    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == ' ' || bytes.back() == '\t')) bytes.pop_back();
+    if (bytes.empty()) return std::nullopt;
+    return bytes;
+}
+
+std::string trim(const std::string& text) {
+    auto begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    auto end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> readHardwareModel(const std::string& root) {
+    if (auto dmi = readSmallFile(root + "/sys/class/dmi/id/product_name")) return dmi;
+    return readSmallFile(root + "/sys/firmware/devicetree/base/model");
+}
+
+std::optional<std::string> readCpuBrand(const std::string& cpuinfoPath) {
+    std::ifstream in(cpuinfoPath, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::optional<std::string> fallback;
+    std::string line;
+    while (std::getline(in, line)) {
+        auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string key = trim(line.substr(0, colon));
+        std::string value = trim(line.substr(colon + 1));
+        if (value.empty()) continue;
+        if (key == "model name") return value;
+        if (!fallback && (key == "Processor" || key == "cpu")) fallback = value;
+    }
+    return fallback;
+}
+
+}  // namespace procfs

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace procfs {
+
+// The hardware model as the firmware names it: the DMI product name, else the device
+// tree's model (boards without DMI). Raw bytes up to the first zero, trailing blanks cut.
+// root prefixes every path so fixtures can stand in for /sys and /proc.
+std::optional<std::string> readHardwareModel(const std::string& root = {});
+
+// The processor's brand text from /proc/cpuinfo: the first "model name" (x86), else the
+// first "Processor" or "cpu" line (older ARM, POWER). Raw bytes, not checked for UTF-8.
+std::optional<std::string> readCpuBrand(const std::string& cpuinfoPath = "/proc/cpuinfo");
+
+}  // namespace procfs

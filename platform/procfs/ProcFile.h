@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace procfs {
+
+// Reads up to size-1 bytes of a small kernel file into buffer, zero-terminated, without
+// allocating: the samplers read these every tick. Returns the byte count, or -1.
+long readInto(const std::string& path, char* buffer, std::size_t size);
+
+}  // namespace procfs

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "core/AppCoordinator.h"
+#include "core/Popover.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class FakeMenuBar : public IMenuBar {
+public:
+    void setupStatusItem() override { ++setups; }
+    combine::PassthroughSubject<StatusItemButton>& didClickButtonItem() override { return clicks; }
+    void click() { clicks.send(StatusItemButton{QRect(100, 0, 24, 24)}); }
+    int setups = 0;
+    combine::PassthroughSubject<StatusItemButton> clicks;
+};
+
+struct Fixture {
+    std::shared_ptr<FakeMenuBar> menuBar = std::make_shared<FakeMenuBar>();
+    std::shared_ptr<Popover> popover = std::make_shared<Popover>();
+    std::shared_ptr<AppCoordinator> coordinator = AppCoordinator::make(menuBar, popover);
+
+    bool windowVisible() const { return popover->popoverWindow() && popover->popoverWindow()->isVisible(); }
+};
+
+}  // namespace
+
+TEST(AppCoordinator, ClickOpensSecondClickClosesAndEveryClickBuildsAFreshView) {
+    Fixture f;
+    f.coordinator->start();
+    EXPECT_EQ(f.menuBar->setups, 1);
+    f.menuBar->click();
+    EXPECT_TRUE(f.popover->isShowing()) << "showing at once, before the window appears";
+    QPointer<QWidget> firstView = f.popover->contentViewController();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); }));
+    EXPECT_EQ(f.popover->popoverWindow()->size(), QSize(270, 370));
+
+    f.menuBar->click();
+    EXPECT_FALSE(f.popover->isShowing());
+    testsupport::spinEventLoop(30);
+    EXPECT_EQ(f.popover->popoverWindow(), nullptr);
+    EXPECT_TRUE(firstView.isNull()) << "the previous view tree is released";
+
+    f.menuBar->click();
+    EXPECT_TRUE(f.popover->isShowing());
+    EXPECT_NE(f.popover->contentViewController(), nullptr);
+}
+
+TEST(AppCoordinator, AfterTheSystemClosedThePopoverAClickWithinOneSecondShowsNothing) {
+    Fixture f;
+    f.menuBar->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); }));
+    // The system closes a transient popup (a click outside it).
+    f.popover->popoverWindow()->close();
+    EXPECT_TRUE(f.popover->isShowing()) << "settling: still counts as showing";
+    f.menuBar->click();
+    EXPECT_FALSE(f.popover->isShowing());
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(f.windowVisible());
+
+    f.menuBar->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); }));
+    f.popover->popoverWindow()->close();
+    // Once the second has passed, the state is closed and the next click shows again.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !f.popover->isShowing(); }, 2000));
+    EXPECT_EQ(f.popover->contentViewController(), nullptr);
+    f.menuBar->click();
+    EXPECT_TRUE(f.popover->isShowing());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); }));
+}
+
+TEST(AppCoordinator, ReleasedCoordinatorNoLongerHearsClicks) {
+    Fixture f;
+    f.coordinator.reset();
+    f.menuBar->click();
+    EXPECT_FALSE(f.popover->isShowing());
+    EXPECT_EQ(f.menuBar->clicks.subscriberCount(), 0u);
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Config.h"
+#include "core/FileManager.h"
+#include "core/FolderPaths.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string captureStdout(const std::function<void()>& work) {
+    std::fflush(stdout);
+    char name[] = "/tmp/orvelin-stdout-XXXXXX";
+    int fd = ::mkstemp(name);
+    int saved = ::dup(1);
+    ::dup2(fd, 1);
+    work();
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    std::string text;
+    char buffer[4096];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    ::unlink(name);
+    return text;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+TEST(CreateAppFolders, FirstRunMakesTheFoldersAndCopiesTheSettingsSecondRunCopiesNothingQuietly) {
+    testsupport::ScopedHome home;
+    std::string first = captureStdout([] { FileManager::createAppFolders(); });
+    EXPECT_EQ(first, "");
+    for (const auto& folder : {FolderPaths::brandRoot(), FolderPaths::tmp(), FolderPaths::statisticsRoot(),
+                               FolderPaths::icons(), FolderPaths::base()}) {
+        EXPECT_TRUE(QDir(QString::fromStdString(folder)).exists()) << folder;
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    }
+    EXPECT_EQ(FolderPaths::brandRoot(), home.path("data") + "/ORVELIN");
+    EXPECT_EQ(FolderPaths::base(), home.path("group") + "/Statistics/Base");
+    EXPECT_EQ(modeOf(FolderPaths::configFile()), 0600u);
+    EXPECT_EQ(Config().getDiskUsage(), Data{});
+
+    Config().setDiskUsage(Data{4, 2});
+    std::string second = captureStdout([] { FileManager::createAppFolders(); });
+    EXPECT_EQ(second, "");
+    EXPECT_EQ(Config().getDiskUsage(), (Data{4, 2})) << "an existing file is never overwritten";
+}
+
+TEST(CreateAppFolders, FailuresArePrintedAndPassedOver) {
+    testsupport::ScopedHome home;
+    // A file where the statistics folder should be: its folders fail, the rest go on.
+    ASSERT_EQ(::mkdir(home.path("group").c_str(), 0700), 0);
+    FILE* blocker = std::fopen((home.path("group") + "/Statistics").c_str(), "w");
+    std::fclose(blocker);
+    std::string output = captureStdout([] { FileManager::createAppFolders(); });
+    EXPECT_NE(output.find("Create folder " + FolderPaths::statisticsRoot() + " completion with error: "), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Create folder " + FolderPaths::base() + " completion with error: "), std::string::npos);
+    EXPECT_TRUE(QDir(QString::fromStdString(FolderPaths::tmp())).exists());
+    EXPECT_EQ(Config().getDiskUsage(), Data{});
+}
+
+TEST(FolderPaths, TheSandboxVariableEvenEmptyMovesTheDataFolderToDocuments) {
+    testsupport::ScopedHome home;
+    setenv("APP_SANDBOX_CONTAINER_ID", "", 1);
+    std::string root = FolderPaths::brandRoot();
+    unsetenv("APP_SANDBOX_CONTAINER_ID");
+    EXPECT_EQ(root, home.path("home") + "/Documents/ORVELIN");
+}
