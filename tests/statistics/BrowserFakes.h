@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,9 +75,15 @@ public:
     scripts::ScriptRun run(const std::string& path) override {
         std::lock_guard lock(mutex);
         paths.push_back(path);
+        if (auto it = byPath.find(path); it != byPath.end()) return it->second;
         return next;
     }
     void prints(const std::string& text) { set({scripts::ScriptRun::Status::finished, text}); }
+    // What the script resource of that name prints ("Chrome", "Firefox", ...).
+    void printsFor(const std::string& resource, const std::string& text) {
+        std::lock_guard lock(mutex);
+        byPath["/res/" + resource + ".scpt"] = {scripts::ScriptRun::Status::finished, text};
+    }
     void set(scripts::ScriptRun run) {
         std::lock_guard lock(mutex);
         next = std::move(run);
@@ -89,6 +96,7 @@ public:
     std::mutex mutex;
     scripts::ScriptRun next{scripts::ScriptRun::Status::finished, ""};
     std::vector<std::string> paths;
+    std::map<std::string, scripts::ScriptRun> byPath;
 };
 
 // The fakes wired into an environment; every timer made is kept, newest last.
