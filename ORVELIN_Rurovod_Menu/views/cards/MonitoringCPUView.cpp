@@ -1,7 +1,9 @@
 #include "views/cards/MonitoringCPUView.h"
 
 #include "core/Localized.h"
-#include "views/DetailsPlaceholderView.h"
+#include "core/VMFactory.h"
+#include "viewmodels/IMonitoringCPUDetailsViewModel.h"
+#include "views/details/MonitoringCPUDetailsView.h"
 #include "views/Symbols.h"
 
 MonitoringCPUView::MonitoringCPUView(std::shared_ptr<IMonitoringCPUViewModel> viewModel,
@@ -20,7 +22,7 @@ MonitoringCPUView::MonitoringCPUView(std::shared_ptr<IMonitoringCPUViewModel> vi
 }
 
 std::unique_ptr<QWidget> MonitoringCPUView::makeDetailsContent() {
-    return std::make_unique<DetailsPlaceholderView>(QString::fromStdString(Localized::CPU()), 340);
+    return std::make_unique<MonitoringCPUDetailsView>(vmFactory(), vmFactory()->makeMonitoringCPUDetailsViewModel());
 }
 
 void MonitoringCPUView::updateContent() { value_->setText(QString::fromStdString(viewModel_->loadPercentFormatted())); }

@@ -1,7 +1,9 @@
 #include "views/cards/MonitoringConnectedDevicesView.h"
 
 #include "core/Localized.h"
-#include "views/DetailsPlaceholderView.h"
+#include "core/VMFactory.h"
+#include "viewmodels/IMonitoringConnectedDevicesDetailsViewModel.h"
+#include "views/details/MonitoringConnectedDevicesDetailsView.h"
 #include "views/Symbols.h"
 
 MonitoringConnectedDevicesView::MonitoringConnectedDevicesView(
@@ -24,7 +26,7 @@ MonitoringConnectedDevicesView::MonitoringConnectedDevicesView(
 }
 
 std::unique_ptr<QWidget> MonitoringConnectedDevicesView::makeDetailsContent() {
-    return std::make_unique<DetailsPlaceholderView>(QString::fromStdString(Localized::connectedDevices()), 300);
+    return std::make_unique<MonitoringConnectedDevicesDetailsView>(vmFactory()->makeMonitoringConnectedDevicesDetailsViewModel());
 }
 
 void MonitoringConnectedDevicesView::updateContent() {

@@ -1,6 +1,8 @@
 #include "views/cards/MonitoringInternalDiskView.h"
 
-#include "views/DetailsPlaceholderView.h"
+#include "core/VMFactory.h"
+#include "viewmodels/IMonitoringInternalDiskDetailsViewModel.h"
+#include "views/details/MonitoringInternalDiskDetailsView.h"
 #include "views/Symbols.h"
 
 MonitoringInternalDiskView::MonitoringInternalDiskView(std::shared_ptr<IMonitoringInternalDiskViewModel> viewModel,
@@ -19,7 +21,7 @@ MonitoringInternalDiskView::MonitoringInternalDiskView(std::shared_ptr<IMonitori
 }
 
 std::unique_ptr<QWidget> MonitoringInternalDiskView::makeDetailsContent() {
-    return std::make_unique<DetailsPlaceholderView>(QString::fromStdString(viewModel_->diskName()), 520);
+    return std::make_unique<MonitoringInternalDiskDetailsView>(vmFactory(), vmFactory()->makeMonitoringInternalDiskDetailsViewModel());
 }
 
 void MonitoringInternalDiskView::updateContent() {

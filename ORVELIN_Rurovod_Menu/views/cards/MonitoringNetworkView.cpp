@@ -1,7 +1,9 @@
 #include "views/cards/MonitoringNetworkView.h"
 
 #include "core/Localized.h"
-#include "views/DetailsPlaceholderView.h"
+#include "core/VMFactory.h"
+#include "viewmodels/IMonitoringNetworkDetailsViewModel.h"
+#include "views/details/MonitoringNetworkDetailsView.h"
 #include "views/Symbols.h"
 
 namespace {
@@ -47,7 +49,7 @@ MonitoringNetworkView::MonitoringNetworkView(std::shared_ptr<IMonitoringNetworkV
 }
 
 std::unique_ptr<QWidget> MonitoringNetworkView::makeDetailsContent() {
-    return std::make_unique<DetailsPlaceholderView>(QString::fromStdString(Localized::network()), 360);
+    return std::make_unique<MonitoringNetworkDetailsView>(vmFactory()->makeMonitoringNetworkDetailsViewModel());
 }
 
 void MonitoringNetworkView::updateContent() {

@@ -1,7 +1,9 @@
 #include "views/cards/MonitoringRAMView.h"
 
 #include "core/Localized.h"
-#include "views/DetailsPlaceholderView.h"
+#include "core/VMFactory.h"
+#include "viewmodels/IMonitoringRAMDetailsViewModel.h"
+#include "views/details/MonitoringRAMDetailsView.h"
 #include "views/Symbols.h"
 
 MonitoringRAMView::MonitoringRAMView(std::shared_ptr<IMonitoringRAMViewModel> viewModel,
@@ -21,7 +23,7 @@ MonitoringRAMView::MonitoringRAMView(std::shared_ptr<IMonitoringRAMViewModel> vi
 }
 
 std::unique_ptr<QWidget> MonitoringRAMView::makeDetailsContent() {
-    return std::make_unique<DetailsPlaceholderView>(QString::fromStdString(Localized::RAM()), 360);
+    return std::make_unique<MonitoringRAMDetailsView>(vmFactory(), vmFactory()->makeMonitoringRAMDetailsViewModel());
 }
 
 void MonitoringRAMView::updateContent() { value_->setText(QString::fromStdString(viewModel_->loadPercentFormatted())); }

@@ -7,7 +7,9 @@
 
 #include "support/TestSupport.h"
 #include "FakeCardViewModels.h"
+#include "DIContainer.h"
 #include "core/VMFactory.h"
+#include "viewmodels/FakeSamplers.h"
 #include "views/DetailsPopover.h"
 #include "views/cards/MonitoringCPUView.h"
 
@@ -19,6 +21,9 @@ namespace {
 // A window holding one CPU card, placed on the screen where the test wants it.
 struct CardHost {
     explicit CardHost(QPoint at = QPoint(400, 100)) {
+        // The details popover's content makes its view models from the CPU sampler.
+        DIContainer::shared().container().registerService<IObserverCPUWithStorage>(
+            [sampler = cpuSampler](di::Resolver&) { return sampler; });
         viewModel = std::make_shared<FakeCPUViewModel>();
         window = std::make_unique<QWidget>();
         window->setFixedSize(270, 120);
@@ -37,6 +42,7 @@ struct CardHost {
     ~CardHost() {
         window.reset();
         spinEventLoop(10);
+        DIContainer::shared().container().removeAll();
     }
 
     QPoint cardCentre() const { return card->rect().center(); }
@@ -45,6 +51,7 @@ struct CardHost {
         return std::abs(card->fillOpacity() - fill) < 1e-6 && std::abs(card->outlineOpacity() - outline) < 1e-6;
     }
 
+    std::shared_ptr<FakeObserverCPU> cpuSampler = std::make_shared<FakeObserverCPU>();
     std::shared_ptr<FakeCPUViewModel> viewModel;
     std::unique_ptr<QWidget> window;
     MonitoringCPUView* card = nullptr;
