@@ -24,7 +24,7 @@ cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   if [ -n "$mounted" ]; then umount "$mounted" 2>/dev/null || true; rmdir "$mounted" 2>/dev/null || true; fi
   kill "${HEADLESS_PIDS[@]}" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] && echo "work: $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group HOME=$work/home
@@ -69,8 +69,8 @@ open_popup() {
 # lighter than the gradient at the popup's edge on the same row.
 find_cards() {
   sleep 0.4
-  import -window "$popup" "$work/popup.png"
-  convert "$work/popup.png" -crop 1x370+30+0 +repage txt:- >"$work/in.txt"
+  import -window "$popup" "$work/popup.png"; cp "$work/popup.png" "$out/main-popover.png"
+  convert "$work/popup.png" -crop 1x370+14+0 +repage txt:- >"$work/in.txt"
   convert "$work/popup.png" -crop 1x370+3+0 +repage txt:- >"$work/edge.txt"
   cards=$(
   python3 - "$work/in.txt" "$work/edge.txt" <<'PY'
@@ -147,17 +147,6 @@ open_details 1; sleep 1.5; shot memory; close_details
 open_details 3; sleep 1.2; shot network; close_details
 open_details 4; sleep 0.5; shot connected-devices-none; close_details
 
-# The disk-usage panel: first showing without a stored breakdown.
-open_details 2; sleep 0.15; shot disk-usage-loading
-# The scan of the whole file system takes a while.
-sleep "${SCAN_SECONDS:-20}"
-shot disk-usage-loaded
-close_details
-sleep 0.3
-[ "$(disk_usage_bytes)" -gt 0 ] || fail "closing the disk-usage panel stored no breakdown"
-open_details 2; sleep 0.15; shot disk-usage-updating
-sleep "${SCAN_SECONDS:-20}"; close_details
-
 # An external disk: a small image of our own, loop-mounted (root only).
 if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null; then
   truncate -s 256M "$work/external.img"
@@ -171,6 +160,17 @@ if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null; then
 else
   log "not root: no external disk shot"
 fi
+
+# The disk-usage panel: first showing without a stored breakdown.
+open_details 2; sleep 0.15; shot disk-usage-loading
+# The scan of the whole file system takes a while.
+sleep "${SCAN_SECONDS:-20}"
+shot disk-usage-loaded
+close_details
+sleep 0.3
+[ "$(disk_usage_bytes)" -gt 0 ] || fail "closing the disk-usage panel stored no breakdown"
+open_details 2; sleep 0.15; shot disk-usage-updating
+sleep "${SCAN_SECONDS:-20}"; close_details
 
 # Quitting with the disk-usage panel open: its breakdown is stored first, then emptied.
 open_details 2; sleep 1
