@@ -1,5 +1,9 @@
 #include "AppDelegate.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include "DIContainer.h"
 #include "core/Config.h"
 #include "core/FileManager.h"
@@ -10,6 +14,7 @@
 #include "statistics/IRepositoryUrlStatistics.h"
 #include "statistics/MonitoringApplications.h"
 #include "statistics/MonitoringBrowsers.h"
+#include "viewmodels/InternalDiskUsageGraphViewModel.h"
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
@@ -23,6 +28,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The samplers are made here and sample from launch on; the container keeps them.
     container.resolve<IObserverCPUWithStorage>();
     container.resolve<IObserverRAMWithStorage>();
+    container.resolve<IObserverDisksWithStorage>();
+    container.resolve<IObserverNetTrafficWithStorage>();
 
     // The usage observers start following their events as they are made.
     auto observerApplications = container.resolve<IObserverApplications>();
@@ -41,6 +48,16 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // Windows still open go first, so the views let go of what they follow: an open
+    // disk-usage panel stops its search and stores its breakdown before it is emptied.
+    // Hiding one window may destroy another (a popover takes its details popover along).
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) windows.append(window);
+    for (const auto& window : windows)
+        if (window && window->isVisible()) window->hide();
+    // A disk-usage view model still shown without its view saves its breakdown too, so
+    // the empty one below is the last write.
+    InternalDiskUsageGraphViewModel::disappearAllShown();
     // The next run starts without a cached breakdown.
     Config().setDiskUsage({});
     DIContainer::shared().container().removeAll();
