@@ -17,7 +17,9 @@ if [ -z "${DISPLAY:-}" ]; then
   tint2 >/dev/null 2>&1 &
   HEADLESS_PIDS+=($!)
   for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && \
+    # xprop exits 0 also when the property is missing: look for the window id.
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && \
+      xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW' && \
       xdotool search --class tint2 >/dev/null 2>&1 && break
     sleep 0.1
   done
