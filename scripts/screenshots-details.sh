@@ -30,109 +30,12 @@ trap cleanup EXIT
 export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group HOME=$work/home
 fail() { echo "FAIL: $*" >&2; exit 1; }
 log() { echo "[$(date +%T)] $*"; }
+source "$root/scripts/lib/details-session.sh"
 
-windows() { xdotool search --onlyvisible --class ORVELIN_Rurovod_Menu 2>/dev/null || true; }
-
-start_app() {
-  "$app" >"$work/out.log" 2>"$work/err.log" &
-  app_pid=$!
-  icon=""
-  for _ in $(seq 1 100); do
-    for w in $(windows); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      if [ "$WIDTH" -lt 64 ] && [ "$HEIGHT" -lt 64 ]; then icon=$w; break 2; fi
-    done
-    sleep 0.1
-  done
-  [ -n "$icon" ] || fail "no status item in the tray"
-  eval "$(xdotool getwindowgeometry --shell "$icon")"
-  icon_x=$((X + WIDTH / 2)); icon_y=$((Y + HEIGHT / 2))
-}
-
-# The main popup (270 x 370): sets pop_x, pop_y.
-open_popup() {
-  for attempt in 1 2 3; do
-    xdotool mousemove "$icon_x" "$icon_y" click 1
-    for _ in $(seq 1 30); do
-      for w in $(windows); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" -eq 270 ] && [ "$HEIGHT" -eq 370 ]; then pop_x=$X; pop_y=$Y; popup=$w; return 0; fi
-      done
-      sleep 0.1
-    done
-    sleep 1.2  # the settling second after a close
-  done
-  fail "the popover did not open"
-}
-
-# The vertical bands of the five cards in the popup: the cards' translucent white is
-# lighter than the gradient at the popup's edge on the same row.
-find_cards() {
-  sleep 0.4
-  import -window "$popup" "$work/popup.png"; cp "$work/popup.png" "$out/main-popover.png"
-  convert "$work/popup.png" -crop 1x370+14+0 +repage txt:- >"$work/in.txt"
-  convert "$work/popup.png" -crop 1x370+3+0 +repage txt:- >"$work/edge.txt"
-  cards=$(
-  python3 - "$work/in.txt" "$work/edge.txt" <<'PY'
-import re, sys
-def column(path):
-    out = {}
-    for line in open(path):
-        m = re.match(r"\d+,(\d+): \((\d+),(\d+),(\d+)", line)
-        if m:
-            y, r, g, b = map(int, m.groups())
-            out[y] = r + g + b
-    return out
-inside, edge = column(sys.argv[1]), column(sys.argv[2])
-bands, start = [], None
-for y in range(60, 370):
-    lit = inside.get(y, 0) - edge.get(y, 0) > 12
-    if lit and start is None: start = y
-    if not lit and start is not None:
-        if y - start > 20: bands.append((start, y))
-        start = None
-print(" ".join(f"{(a + b) // 2}" for a, b in bands))
-PY
-  )
-  read -r -a card_y <<<"$cards"
-  [ "${#card_y[@]}" -ge 5 ] || fail "found ${#card_y[@]} cards in the popup (${cards})"
-}
-
-# Clicks card n (0-based) and waits for its details popover: sets details (window id).
-open_details() {
-  details=""
-  xdotool mousemove $((pop_x + 200)) $((pop_y + card_y[$1])) click 1
-  for _ in $(seq 1 30); do
-    for w in $(windows); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      if [ "$WIDTH" -ge 300 ] && [ "$HEIGHT" -ge 300 ] && [ "$w" != "$popup" ]; then details=$w; return 0; fi
-    done
-    sleep 0.1
-  done
-  fail "card $1 opened no details popover"
-}
 
 shot() {  # shot NAME: the details popover as it is now
   import -window "$details" "$out/$1.png"
   log "wrote $out/$1.png"
-}
-
-close_details() {
-  xdotool key Escape
-  for _ in $(seq 1 30); do
-    xdotool getwindowname "$details" >/dev/null 2>&1 || return 0
-    xwininfo -id "$details" 2>/dev/null | grep -q "IsViewable" || return 0
-    sleep 0.1
-  done
-  fail "the details popover did not close"
-}
-
-disk_usage_bytes() {
-  python3 - "$work/data/ORVELIN/config.plist" <<'PY'
-import plistlib, sys
-with open(sys.argv[1], "rb") as f: d = plistlib.load(f)
-print(len(d.get("diskUsage", b"")))
-PY
 }
 
 log "starting; sampling for $history s"
