@@ -3,7 +3,8 @@
 # program built in build/ (or $BUILD_DIR), clicks and pointer moves sent with xdotool.
 #   scripts/screenshots.sh [output folder]     (default: build/screenshots)
 # Writes popover.png (all five cards after the samplers' first ticks), hovered.png (the
-# pointer on the CPU card) and details.png (the CPU card's details open beside it).
+# pointer on the CPU card), details.png (the CPU card's details open beside it) and
+# scrolled.png (the card list scrolled, its ends faded).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -78,6 +79,15 @@ sleep 1.5
 left=$((px - 330)); [ "$left" -lt 0 ] && left=0
 top=$((py - 200)); [ "$top" -lt 0 ] && top=0
 shot details "$left" "$top" $((px + 270 - left)) 600 2>/dev/null || shot details "$left" "$top" $((px + 270 - left)) 370
+
+# The card list scrolled a little: the cards fade out under its top and bottom edges.
+xdotool key Escape
+sleep 0.5
+xdotool mousemove "$card_x" $((py + 200)) click 5
+sleep 0.8
+xdotool mousemove $((px + 200)) $((py + 20))
+sleep 1.5
+shot scrolled "$px" "$py" 270 370
 
 echo "screenshots in $out:"
 ls -1 "$out"
