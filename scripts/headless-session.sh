@@ -15,7 +15,9 @@ if [ -z "${DISPLAY:-}" ]; then
   openbox >/dev/null 2>&1 &
   HEADLESS_PIDS+=($!)
   # Qt takes the XEmbed tray of tint2 when there is no session bus.
-  unset DBUS_SESSION_BUS_ADDRESS
+  # "disabled:" rather than unset: with no address at all Qt's accessibility layer waits
+  # seconds for a bus on the first text it shows.
+  export DBUS_SESSION_BUS_ADDRESS=disabled:
   tint2 >/dev/null 2>&1 &
   HEADLESS_PIDS+=($!)
   for _ in $(seq 1 50); do
