@@ -27,6 +27,9 @@ public:
         subject_.send(value);
     }
 
+    // Ends the stream: later values reach nobody, and later subscribers only get the value.
+    void sendCompletion() const { subject_.sendCompletion(); }
+
     [[nodiscard]] AnyCancellable sink(Handler handler) const {
         T current = value();
         handler(current);

@@ -1,0 +1,157 @@
+#include "statistics/ObserverBrowsers.h"
+
+#include <QFileInfo>
+
+#include "core/DebugPrint.h"
+#include "statistics/OVBrowsersUrlInfo.h"
+#include "statistics/UrlDomain.h"
+
+ObserverBrowsers::ObserverBrowsers(std::shared_ptr<IWorkspace> workspace, std::shared_ptr<IInputMonitor> inputMonitor,
+                                   std::shared_ptr<IScreenLockNotifier> screenLock, std::shared_ptr<IClock> clock,
+                                   const BrowserEnvironment& environment)
+    : workspace_(std::move(workspace)),
+      inputMonitor_(std::move(inputMonitor)),
+      screenLock_(std::move(screenLock)),
+      clock_(std::move(clock)) {
+    for (BrowserType type : BrowserTypes::allCases) browsers.push_back(Browser::make(type, environment));
+    auto now = clock_->now();
+    timeBeginUsingForCurrentUrl = now;
+    timeBeginUnUsingForCurrentUrl = now;
+}
+
+std::shared_ptr<ObserverBrowsers> ObserverBrowsers::make(std::shared_ptr<IWorkspace> workspace,
+                                                          std::shared_ptr<IInputMonitor> inputMonitor,
+                                                          std::shared_ptr<IScreenLockNotifier> screenLock,
+                                                          std::shared_ptr<IClock> clock, BrowserEnvironment environment) {
+    auto observer = std::make_shared<ObserverBrowsers>(std::move(workspace), std::move(inputMonitor),
+                                                       std::move(screenLock), std::move(clock), environment);
+    observer->subscribeToWorkspace();
+    observer->subscribeToScreenLock();
+    if (!observer->eventMonitoring && observer->inputMonitor_) {
+        // The handler holds the observer strongly: it lives for the whole run.
+        observer->eventMonitoring = observer->inputMonitor_->addGlobalMonitor([observer] { observer->handleUserInput(); });
+    }
+    observer->subscribeToBrowsers();
+    return observer;
+}
+
+ObserverBrowsers::~ObserverBrowsers() {
+    didChangeBrowsersUrlInfo_.sendCompletion();
+    combine::cancelAll(distributedCancellable);
+    combine::cancelAll(workspaceCancellable);
+    combine::cancelAll(browserCancellable);
+    if (eventMonitoring && inputMonitor_) inputMonitor_->removeMonitor(*eventMonitoring);
+    eventMonitoring.reset();
+    // A polling timer holds its browser: stopping breaks that hold.
+    for (auto& monitor : browsers) monitor->stopMonitoringUrl();
+}
+
+void ObserverBrowsers::subscribeToWorkspace() {
+    if (!workspace_) return;
+    auto self = shared_from_this();
+    workspace_->didActivateApplication()
+        .sink([self](const std::optional<RunningApplication>& application) {
+            if (!application || !application->executableURL) return;
+            self->selectBrowser(QFileInfo(QString::fromStdString(*application->executableURL)).fileName().toStdString());
+        })
+        .store(workspaceCancellable);
+}
+
+void ObserverBrowsers::selectBrowser(const std::string& executableName) {
+    for (auto& candidate : browsers) {
+        if (candidate->name() != executableName) continue;
+        {
+            std::lock_guard lock(mutex_);
+            browser = candidate;
+        }
+        // Outside the lock: a restart sends no address, which comes back through it.
+        candidate->startMonitoringUrl();
+        return;
+    }
+    std::shared_ptr<Browser> current;
+    {
+        std::lock_guard lock(mutex_);
+        current = browser;
+    }
+    // The stop sends no address, which closes the open span under this browser's names.
+    if (current) current->stopMonitoringUrl();
+    std::lock_guard lock(mutex_);
+    browser.reset();
+}
+
+void ObserverBrowsers::subscribeToScreenLock() {
+    if (!screenLock_) return;
+    auto self = shared_from_this();
+    screenLock_->screenIsLocked().sink([self](const ScreenLockNotification&) { self->publishCurrentUrl(); })
+        .store(distributedCancellable);
+    screenLock_->screenIsUnlocked().sink([self](const ScreenLockNotification&) { self->resetUsageClocks(); })
+        .store(distributedCancellable);
+}
+
+void ObserverBrowsers::subscribeToBrowsers() {
+    auto self = shared_from_this();
+    for (auto& monitor : browsers) {
+        std::string name = monitor->name();
+        monitor->onError()
+            .sink([name](const AppError& error) { debugPrint("Browser " + name + " error: " + error.debugDescription()); })
+            .store(browserCancellable);
+        monitor->url().sink([self](const std::optional<QUrl>& url) { self->handleUrlChange(url); }).store(browserCancellable);
+    }
+}
+
+void ObserverBrowsers::handleUrlChange(const std::optional<QUrl>& url) {
+    BrowsersUrlInfoPtr record;
+    {
+        std::lock_guard lock(mutex_);
+        record = closeCurrentUrlSpan();
+        currentUrl = url;
+    }
+    if (record) didChangeBrowsersUrlInfo_.send(record);
+}
+
+void ObserverBrowsers::publishCurrentUrl() {
+    BrowsersUrlInfoPtr record;
+    {
+        std::lock_guard lock(mutex_);
+        record = closeCurrentUrlSpan();
+    }
+    if (record) didChangeBrowsersUrlInfo_.send(record);
+}
+
+void ObserverBrowsers::resetUsageClocks() {
+    std::lock_guard lock(mutex_);
+    auto now = clock_->now();
+    timeBeginUnUsingForCurrentUrl = now;
+    timeBeginUsingForCurrentUrl = now;
+}
+
+void ObserverBrowsers::handleUserInput() {
+    BrowsersUrlInfoPtr record;
+    {
+        std::lock_guard lock(mutex_);
+        auto now = clock_->now();
+        if (secondsBetween(timeBeginUnUsingForCurrentUrl, now) < secondsTimeUnUsing) {
+            timeBeginUnUsingForCurrentUrl = now;
+            return;
+        }
+        record = closeCurrentUrlSpan();
+    }
+    if (record) didChangeBrowsersUrlInfo_.send(record);
+}
+
+BrowsersUrlInfoPtr ObserverBrowsers::closeCurrentUrlSpan() {
+    if (!currentUrl) return nullptr;
+    auto now = clock_->now();
+    double useTime = secondsBetween(timeBeginUsingForCurrentUrl, now);
+    double idle = secondsBetween(timeBeginUnUsingForCurrentUrl, now);
+    double nonUseTime = idle >= secondsTimeUnUsing ? idle - secondsTimeUnUsing : 0.0;
+    timeBeginUsingForCurrentUrl = now;
+    timeBeginUnUsingForCurrentUrl = now;
+
+    QString scheme = currentUrl->scheme();
+    if (scheme == QLatin1String("chrome") || scheme == QLatin1String("favorites")) return nullptr;
+    if (urlDomain(*currentUrl).empty()) return nullptr;
+    return std::make_shared<OVBrowsersUrlInfo>(*currentUrl, browser ? browser->name() : std::string(),
+                                               browser ? browser->browserFileName() : std::string(), useTime,
+                                               nonUseTime);
+}

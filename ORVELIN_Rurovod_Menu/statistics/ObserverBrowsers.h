@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QUrl>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/clock/IClock.h"
+#include "platform/combine/AnyCancellable.h"
+#include "platform/dbus/IScreenLockNotifier.h"
+#include "platform/x11/IInputMonitor.h"
+#include "platform/x11/IWorkspace.h"
+#include "statistics/Browser.h"
+#include "statistics/IObserverBrowsers.h"
+
+// Cuts the time on web pages into spans. The monitor of a browser is started when that
+// browser comes to the front and stopped when an application that is no browser does; a
+// page span ends at the next address (or none) from any monitor, a screen lock, or an
+// input after 300 s or more without counted input.
+class ObserverBrowsers : public IObserverBrowsers, public std::enable_shared_from_this<ObserverBrowsers> {
+public:
+    // Builds the six monitors on the environment and starts observing at once (main thread).
+    static std::shared_ptr<ObserverBrowsers> make(std::shared_ptr<IWorkspace> workspace,
+                                                  std::shared_ptr<IInputMonitor> inputMonitor,
+                                                  std::shared_ptr<IScreenLockNotifier> screenLock,
+                                                  std::shared_ptr<IClock> clock, BrowserEnvironment environment);
+    ObserverBrowsers(std::shared_ptr<IWorkspace> workspace, std::shared_ptr<IInputMonitor> inputMonitor,
+                     std::shared_ptr<IScreenLockNotifier> screenLock, std::shared_ptr<IClock> clock,
+                     const BrowserEnvironment& environment);
+    ~ObserverBrowsers() override;
+
+    combine::PassthroughSubject<BrowsersUrlInfoPtr>& didChangeBrowsersUrlInfo() override {
+        return didChangeBrowsersUrlInfo_;
+    }
+    const std::vector<std::shared_ptr<Browser>>& monitors() const { return browsers; }
+
+private:
+    void subscribeToWorkspace();
+    void selectBrowser(const std::string& executableName);
+    void subscribeToScreenLock();
+    void subscribeToBrowsers();
+    void handleUrlChange(const std::optional<QUrl>& url);
+    void publishCurrentUrl();
+    void resetUsageClocks();
+    void handleUserInput();
+    // Closes the open span; the record to send, if any. Called with mutex_ held.
+    BrowsersUrlInfoPtr closeCurrentUrlSpan();
+
+    std::shared_ptr<IWorkspace> workspace_;
+    std::shared_ptr<IInputMonitor> inputMonitor_;
+    std::shared_ptr<IScreenLockNotifier> screenLock_;
+    std::shared_ptr<IClock> clock_;
+
+    combine::CancellableSet distributedCancellable;
+    combine::CancellableSet workspaceCancellable;
+    combine::CancellableSet browserCancellable;
+
+    // Activations, inputs and locks come on the main thread, addresses also on the
+    // browsers' polling queues: the lock guards the current browser, page and both clocks.
+    // Records are sent after it is released.
+    std::mutex mutex_;
+    std::shared_ptr<Browser> browser;
+    std::vector<std::shared_ptr<Browser>> browsers;
+    std::optional<QUrl> currentUrl;
+    IClock::TimePoint timeBeginUsingForCurrentUrl;
+    IClock::TimePoint timeBeginUnUsingForCurrentUrl;
+
+    std::optional<IInputMonitor::Handle> eventMonitoring;
+    combine::PassthroughSubject<BrowsersUrlInfoPtr> didChangeBrowsersUrlInfo_;
+    const double secondsTimeUnUsing = 300.0;
+};

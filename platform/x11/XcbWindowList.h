@@ -1,0 +1,39 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "platform/x11/IWindowList.h"
+
+struct xcb_connection_t;
+
+namespace x11 {
+
+// The window manager's client list in stacking order (_NET_CLIENT_LIST_STACKING), keeping
+// windows that are mapped and not minimised (_NET_WM_STATE_HIDDEN). A window's owner is
+// the executable of its _NET_WM_PID. Opens its own connection on first use and reopens it
+// after the server went away.
+class XcbWindowList : public IWindowList {
+public:
+    explicit XcbWindowList(std::string displayName = {});
+    ~XcbWindowList() override;
+    XcbWindowList(const XcbWindowList&) = delete;
+    XcbWindowList& operator=(const XcbWindowList&) = delete;
+
+    std::optional<std::vector<WindowInfo>> onScreenWindows() override;
+
+private:
+    bool connect();
+    void disconnect();
+
+    std::string displayName_;
+    std::mutex mutex_;
+    xcb_connection_t* connection_ = nullptr;
+    int screen_ = 0;
+    unsigned int atoms_[4] = {};
+};
+
+// Last path component of /proc/<pid>/exe, or nullopt when it cannot be read.
+std::optional<std::string> executableNameOfProcess(int pid);
+
+}  // namespace x11

@@ -1,0 +1,4 @@
+#!/bin/sh
+# Prints the address of the page in the active window of yandex_browser, read over the
+# accessibility bus by the helper program.
+exec "${ORVELIN_HELPERS:?}/orvelin_atspi_url" yandex_browser

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <unistd.h>
+
+#include "support/TestSupport.h"
+#include "platform/x11/XcbWindowList.h"
+
+using x11::WindowInfo;
+using x11::XcbWindowList;
+
+namespace {
+
+// A private X server, with a window manager on request, and a connection of our own that
+// makes windows owned by this test process.
+class XServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int n = 140; n < 200; ++n) {
+            if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QString("/tmp/.X%1-lock").arg(n))) {
+                display = ":" + std::to_string(n);
+                break;
+            }
+        }
+        ASSERT_FALSE(display.empty());
+        server.start("Xvfb", {QString::fromStdString(display), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        ASSERT_TRUE(server.waitForStarted());
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            if (connection) xcb_disconnect(connection);
+            connection = xcb_connect(display.c_str(), nullptr);
+            return !xcb_connection_has_error(connection);
+        }, 10000));
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    }
+    void TearDown() override {
+        if (connection) xcb_disconnect(connection);
+        for (QProcess* p : {&windowManager, &server}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+
+    void startWindowManager() {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(display));
+        windowManager.setProcessEnvironment(env);
+        windowManager.start("openbox", {});
+        ASSERT_TRUE(windowManager.waitForStarted());
+        // A window mapped while the manager still starts up is never managed: wait until
+        // a probe window shows up in its list.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            xcb_window_t probe = makeWindow(false);
+            bool managed = testsupport::waitUntil([&] { return property(root, "_NET_CLIENT_LIST_STACKING") == probe; }, 200);
+            xcb_destroy_window(connection, probe);
+            xcb_flush(connection);
+            return managed && testsupport::waitUntil([&] { return property(root, "_NET_CLIENT_LIST_STACKING") == 0; }, 2000);
+        }, 10000));
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+        xcb_atom_t a = reply->atom;
+        std::free(reply);
+        return a;
+    }
+    uint32_t property(xcb_window_t w, const char* name) {
+        auto* reply = xcb_get_property_reply(connection, xcb_get_property(connection, 0, w, atom(name), XCB_ATOM_ANY, 0, 1), nullptr);
+        uint32_t value = 0;
+        if (reply && xcb_get_property_value_length(reply) >= 4) value = *static_cast<uint32_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    }
+
+    xcb_window_t makeWindow(bool withPid, bool map = true) {
+        xcb_window_t w = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, w, root, 10, 10, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        if (withPid) {
+            uint32_t pid = static_cast<uint32_t>(::getpid());
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        }
+        if (map) xcb_map_window(connection, w);
+        xcb_flush(connection);
+        return w;
+    }
+    void restack(xcb_window_t w, uint32_t mode) {
+        // Through the window manager, which restacks the frame and updates its list.
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = w;
+        event.type = atom("_NET_RESTACK_WINDOW");
+        event.data.data32[0] = 2;
+        event.data.data32[2] = mode;
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+    void minimise(xcb_window_t w) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = w;
+        event.type = atom("WM_CHANGE_STATE");
+        event.data.data32[0] = 3;  // IconicState
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+
+    std::string display;
+    QProcess server, windowManager;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+};
+
+std::size_t countOf(const std::optional<std::vector<WindowInfo>>& list) { return list ? list->size() : 0; }
+
+}  // namespace
+
+TEST_F(XServer, WithoutAWindowManagerNoWindowIsListed) {
+    makeWindow(true);
+    XcbWindowList list(display);
+    auto windows = list.onScreenWindows();
+    ASSERT_TRUE(windows);
+    EXPECT_TRUE(windows->empty());
+}
+
+TEST_F(XServer, ListsShownClientsFrontToBackWithTheirExecutableNames) {
+    startWindowManager();
+    XcbWindowList list(display);
+    std::string self = x11::executableNameOfProcess(::getpid()).value();
+    EXPECT_EQ(self, "tests_platform");
+
+    makeWindow(true);
+    makeWindow(true, /*map=*/false);
+    xcb_window_t anonymous = makeWindow(false);
+    xcb_window_t toHide = makeWindow(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 3; }, 5000))
+        << countOf(list.onScreenWindows()) << " " << property(root, "_NET_CLIENT_LIST_STACKING");
+
+    auto front = [&] { return list.onScreenWindows()->front().ownerName; };
+    auto back = [&] { return list.onScreenWindows()->back().ownerName; };
+    restack(anonymous, XCB_STACK_MODE_ABOVE);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !front() && back() == self; }, 5000));
+    restack(anonymous, XCB_STACK_MODE_BELOW);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return front() == self && !back(); }, 5000));
+
+    auto shown = list.onScreenWindows();
+    for (const auto& w : *shown) EXPECT_EQ(w.storeType, 1);
+
+    minimise(toHide);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 2; }, 5000));
+}
+
+TEST_F(XServer, NoListWithoutAServerAndAgainOnceItIsBack) {
+    XcbWindowList missing(":199999");
+    EXPECT_EQ(missing.onScreenWindows(), std::nullopt);
+
+    XcbWindowList list(display);
+    ASSERT_TRUE(list.onScreenWindows());
+    server.kill();
+    server.waitForFinished();
+    EXPECT_EQ(list.onScreenWindows(), std::nullopt);
+}

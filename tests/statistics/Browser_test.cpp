@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "BrowserFakes.h"
+#include "statistics/Browser.h"
+
+using namespace browserfakes;
+using BrowserError = AppError::Errors::Browser;
+
+namespace {
+
+// A chrome monitor on fakes, with every value of both subjects recorded.
+struct MonitorFixture : ::testing::Test {
+    FakeEnvironment fakes;
+    std::shared_ptr<Browser> browser;
+    std::mutex mutex;
+    std::vector<std::optional<QUrl>> urls;
+    std::vector<AppError> errors;
+    combine::CancellableSet subscriptions;
+
+    void SetUp() override { make(BrowserType::chrome); }
+
+    void make(BrowserType type) {
+        subscriptions.clear();
+        browser = Browser::make(type, fakes.environment());
+        browser->url().sink([this](const std::optional<QUrl>& u) {
+            std::lock_guard lock(mutex);
+            urls.push_back(u);
+        }).store(subscriptions);
+        browser->onError().sink([this](const AppError& e) {
+            std::lock_guard lock(mutex);
+            errors.push_back(e);
+        }).store(subscriptions);
+        std::lock_guard lock(mutex);
+        urls.clear();  // the current value handed over at subscription
+    }
+    std::vector<std::string> urlTexts() {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> texts;
+        for (auto& u : urls) texts.push_back(u ? u->toString().toStdString() : "none");
+        return texts;
+    }
+    std::vector<AppError> takeErrors() {
+        std::lock_guard lock(mutex);
+        return std::exchange(errors, {});
+    }
+    void tick() { fakes.lastTimer()->fire(); }
+};
+
+using Texts = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(MonitorFixture, StartSchedulesTheFirstCheckTwoSecondsLaterAndChecksNothingAtOnce) {
+    fakes.windows->showOnly("chromium");
+    fakes.scripts->prints("https://example.org/a");
+    browser->startMonitoringUrl();
+
+    auto timer = fakes.lastTimer();
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timer->label, "com.browser.timer");
+    EXPECT_EQ(timer->deadline, std::chrono::seconds(2));
+    EXPECT_EQ(timer->interval, std::chrono::seconds(2));
+    EXPECT_EQ(timer->leeway, std::chrono::milliseconds(300));
+    EXPECT_EQ(fakes.windows->calls, 0);
+    EXPECT_EQ(fakes.scripts->runs(), 0u);
+    EXPECT_TRUE(urlTexts().empty());
+
+    tick();
+    EXPECT_EQ(urlTexts(), Texts{"https://example.org/a"});
+    EXPECT_EQ(fakes.scripts->paths, std::vector<std::string>{"/res/Chrome.scpt"});
+}
+
+TEST_F(MonitorFixture, SameAddressSendsNothingAndAChangedOneIsSentOnce) {
+    fakes.windows->showOnly("chromium");
+    browser->startMonitoringUrl();
+    for (const char* page : {"https://a.test/1", "https://a.test/1", "https://a.test/2", "https://a.test/2"}) {
+        fakes.scripts->prints(page);
+        tick();
+    }
+    EXPECT_EQ(urlTexts(), (Texts{"https://a.test/1", "https://a.test/2"}));
+    EXPECT_TRUE(takeErrors().empty());
+}
+
+TEST_F(MonitorFixture, UnparsableResultSetsNoAddressAtEveryCheck) {
+    fakes.windows->showOnly("chromium");
+    browser->startMonitoringUrl();
+    fakes.scripts->prints("https://a.test/1");
+    tick();
+    fakes.scripts->prints("http://exa mple.com/<>");
+    tick();
+    tick();
+    EXPECT_EQ(urlTexts(), (Texts{"https://a.test/1", "none", "none"}));
+    EXPECT_TRUE(browser->isPolling());
+}
+
+TEST_F(MonitorFixture, NoOnScreenWindowReportsOnceSetsNoAddressAndStopsPolling) {
+    fakes.windows->showOnly("chromium");
+    fakes.scripts->prints("https://a.test/1");
+    browser->startMonitoringUrl();
+    tick();
+    fakes.windows->set(std::vector<x11::WindowInfo>{});
+    auto timer = fakes.lastTimer();
+    tick();
+    tick();  // the cancelled timer runs nothing more
+
+    EXPECT_EQ(urlTexts(), (Texts{"https://a.test/1", "none"}));
+    auto errors = takeErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], AppError::browser(BrowserError::windowIsNotExists()));
+    EXPECT_TRUE(timer->isCancelled());
+    EXPECT_FALSE(browser->isPolling());
+    EXPECT_EQ(fakes.scripts->runs(), 1u);
+}
+
+TEST_F(MonitorFixture, WindowTestTakesTheFirstWindowOfTheExactOwnerName) {
+    struct Case {
+        const char* what;
+        std::optional<std::vector<x11::WindowInfo>> windows;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"no list", std::nullopt, false},
+        {"other owners only", std::vector<x11::WindowInfo>{{"firefox-esr", 1}, {"Chromium", 1}, {"chromium-x", 1}}, false},
+        {"owner without a name", std::vector<x11::WindowInfo>{{std::nullopt, 1}}, false},
+        {"behind another window", std::vector<x11::WindowInfo>{{"xterm", 1}, {"chromium", 1}}, true},
+        {"first match decides", std::vector<x11::WindowInfo>{{"chromium", 0}, {"chromium", 1}}, false},
+        {"store type missing", std::vector<x11::WindowInfo>{{"chromium", std::nullopt}}, false},
+    };
+    fakes.scripts->prints("https://a.test/1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fakes.windows->set(c.windows);
+        browser->startMonitoringUrl();
+        takeErrors();
+        tick();
+        auto errors = takeErrors();
+        EXPECT_EQ(browser->isPolling(), c.exists);
+        EXPECT_EQ(errors.empty(), c.exists);
+        browser->stopMonitoringUrl();
+    }
+}
+
+TEST_F(MonitorFixture, RestartWhilePollingSendsNoAddressFirstAndFindsTheSamePageAgain) {
+    fakes.windows->showOnly("chromium");
+    fakes.scripts->prints("https://a.test/1");
+    browser->startMonitoringUrl();
+    auto first = fakes.lastTimer();
+    tick();
+    browser->startMonitoringUrl();
+    EXPECT_TRUE(first->isCancelled());
+    EXPECT_EQ(fakes.timerCount(), 2u);
+    tick();
+    EXPECT_EQ(urlTexts(), (Texts{"https://a.test/1", "none", "https://a.test/1"}));
+}
+
+TEST_F(MonitorFixture, StopWithoutPollingStillSendsNoAddress) {
+    browser->stopMonitoringUrl();
+    browser->stopMonitoringUrl();
+    EXPECT_EQ(urlTexts(), (Texts{"none", "none"}));
+}
+
+TEST_F(MonitorFixture, MissingScriptReportsAtTheFirstCheckOfEveryStart) {
+    fakes.resources->clear();
+    make(BrowserType::chrome);
+    fakes.windows->showOnly("chromium");
+    for (int start = 0; start < 2; ++start) {
+        browser->startMonitoringUrl();
+        tick();
+        EXPECT_FALSE(browser->isPolling());
+        auto errors = takeErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], AppError::browser(BrowserError::notFoundAppleScriptForUrlMonitoring()));
+    }
+    EXPECT_EQ(fakes.scripts->runs(), 0u);
+}
+
+TEST_F(MonitorFixture, ScriptFailuresAreReportedAndPollingGoesOnWithTheAddressKept) {
+    using Status = scripts::ScriptRun::Status;
+    struct Case {
+        scripts::ScriptRun run;
+        BrowserError error;
+    };
+    const Case cases[] = {
+        {{Status::notLoaded, ""}, BrowserError::appleScriptExecute()},
+        {{Status::failed, "no active frame"}, BrowserError::appleScriptExecute("no active frame")},
+        {{Status::failed, ""}, BrowserError::appleScriptExecute()},
+        {{Status::finished, ""}, BrowserError::appleScriptResultIsNull()},
+    };
+    fakes.windows->showOnly("chromium");
+    fakes.scripts->prints("https://a.test/1");
+    browser->startMonitoringUrl();
+    tick();
+    for (const auto& c : cases) {
+        fakes.scripts->set(c.run);
+        tick();
+        auto errors = takeErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], AppError::browser(c.error));
+        EXPECT_TRUE(browser->isPolling());
+    }
+    // A failure in between does not make the same page count as new.
+    fakes.scripts->prints("https://a.test/1");
+    tick();
+    EXPECT_EQ(urlTexts(), Texts{"https://a.test/1"});
+}
+
+TEST_F(MonitorFixture, ACheckStillUnderWayWhenStoppedCannotPutAnAddressBack) {
+    fakes.windows->showOnly("chromium");
+    fakes.scripts->prints("https://a.test/1");
+    browser->startMonitoringUrl();
+    auto staleTick = fakes.lastTimer()->capturedHandler();
+    browser->stopMonitoringUrl();
+    staleTick();
+    EXPECT_EQ(urlTexts(), Texts{"none"});
+    EXPECT_EQ(browser->url().value(), std::nullopt);
+}
+
+TEST_F(MonitorFixture, ChecksOnTheirQueueRaceStartsAndStopsFromTheMainThread) {
+    fakes.windows->showOnly("chromium");
+    std::atomic<bool> done{false};
+    browser->startMonitoringUrl();
+    std::thread poller([&] {
+        int i = 0;
+        while (!done.load()) {
+            fakes.scripts->prints("https://a.test/" + std::to_string(i++ % 3));
+            if (auto timer = fakes.lastTimer()) timer->fire();
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        if (i % 2) browser->stopMonitoringUrl();
+        else browser->startMonitoringUrl();
+    }
+    browser->stopMonitoringUrl();
+    done.store(true);
+    poller.join();
+    // Once stopped from the main thread, nothing brings an address back.
+    EXPECT_EQ(browser->url().value(), std::nullopt);
+    EXPECT_EQ(urlTexts().back(), "none");
+}

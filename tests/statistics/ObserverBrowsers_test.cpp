@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "BrowserFakes.h"
+#include "statistics/OVBrowsersUrlInfo.h"
+#include "statistics/ObserverBrowsers.h"
+#include "support/UsageFakes.h"
+
+using namespace browserfakes;
+using namespace testsupport;
+
+namespace {
+
+struct Span {
+    std::string url;
+    std::string name;
+    std::string nameWithExtension;
+    double useTime;
+    double nonUseTime;
+};
+
+class ObserverBrowsersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakes.windows->set(std::vector<x11::WindowInfo>{{"chromium", 1}, {"firefox-esr", 1}});
+        observer = ObserverBrowsers::make(workspace, input, screen, clock, fakes.environment());
+        subscription = observer->didChangeBrowsersUrlInfo().sink([this](const BrowsersUrlInfoPtr& info) {
+            auto* full = dynamic_cast<const OVBrowsersUrlInfo*>(info.get());
+            ASSERT_TRUE(full);
+            EXPECT_GE(info->nonUseTime(), 0.0);
+            EXPECT_LE(info->nonUseTime(), info->useTime());
+            std::lock_guard lock(mutex);
+            spans.push_back({info->url().toString().toStdString(), info->name(), full->nameWithExtension(),
+                             info->useTime(), info->nonUseTime()});
+        });
+    }
+
+    // Brings the application to the front; the timer it started, if any.
+    std::shared_ptr<FakeTimer> activate(const std::string& executable) {
+        auto before = fakes.timerCount();
+        workspace->activate(application(executable));
+        return fakes.timerCount() > before ? fakes.lastTimer() : nullptr;
+    }
+    void shows(const std::string& resource, const std::string& url) { fakes.scripts->printsFor(resource, url); }
+    std::vector<Span> take() {
+        std::lock_guard lock(mutex);
+        return std::exchange(spans, {});
+    }
+
+    FakeEnvironment fakes;
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeInputMonitor> input = std::make_shared<FakeInputMonitor>();
+    std::shared_ptr<FakeScreenLock> screen = std::make_shared<FakeScreenLock>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<ObserverBrowsers> observer;
+    combine::AnyCancellable subscription;
+    std::mutex mutex;
+    std::vector<Span> spans;
+};
+
+}  // namespace
+
+TEST_F(ObserverBrowsersTest, ABrowserInFrontIsPolledAndItsPagesBecomeSpansUntilANonBrowserComesForward) {
+    EXPECT_EQ(fakes.timerCount(), 0u);  // six empty addresses at creation publish nothing
+    EXPECT_TRUE(take().empty());
+
+    clock->advance(10);
+    auto chromium = activate("chromium");
+    ASSERT_TRUE(chromium);
+    clock->advance(2);
+    shows("Chrome", "http://localhost:8000/one.html");
+    chromium->fire();
+    EXPECT_TRUE(take().empty());
+
+    clock->advance(30);
+    shows("Chrome", "http://localhost:8000/two.html");
+    chromium->fire();
+    clock->advance(20);
+    EXPECT_EQ(activate("xterm"), nullptr);
+    EXPECT_TRUE(chromium->isCancelled());
+
+    auto spans = take();
+    ASSERT_EQ(spans.size(), 2u);
+    // The first page counts from creation: there was no page before it.
+    EXPECT_EQ(spans[0].url, "http://localhost:8000/one.html");
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 42.0);
+    EXPECT_EQ(spans[1].url, "http://localhost:8000/two.html");
+    EXPECT_DOUBLE_EQ(spans[1].useTime, 20.0);
+    for (const auto& s : spans) {
+        EXPECT_EQ(s.name, "chromium");
+        EXPECT_EQ(s.nameWithExtension, "chromium.desktop");
+    }
+
+    // Without a current page nothing is closed, and the next page counts from the last close.
+    clock->advance(100);
+    screen->lock();
+    EXPECT_TRUE(take().empty());
+    chromium = activate("chromium");
+    shows("Chrome", "http://localhost:8000/one.html");
+    chromium->fire();
+    clock->advance(5);
+    screen->lock();
+    spans = take();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 105.0);
+}
+
+TEST_F(ObserverBrowsersTest, SwitchingBrowsersKeepsTheFirstPollingAndNamesTheSpanAfterTheNewCurrentOne) {
+    auto chromium = activate("chromium");
+    shows("Chrome", "https://a.test/");
+    chromium->fire();
+    auto firefox = activate("firefox-esr");
+    ASSERT_TRUE(firefox);
+    EXPECT_FALSE(chromium->isCancelled());
+    EXPECT_TRUE(take().empty());  // the chromium page stays current until firefox finds its own
+
+    clock->advance(4);
+    shows("Firefox", "https://f.test/");
+    firefox->fire();
+    clock->advance(3);
+    shows("Chrome", "https://a.test/next");
+    chromium->fire();  // the first browser still reports, under the current browser's names
+
+    auto spans = take();
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].url, "https://a.test/");
+    EXPECT_EQ(spans[0].name, "firefox-esr");
+    EXPECT_EQ(spans[0].nameWithExtension, "firefox-esr.desktop");
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 4.0);
+    EXPECT_EQ(spans[1].url, "https://f.test/");
+    EXPECT_EQ(spans[1].name, "firefox-esr");
+
+    activate("gedit");  // only the current browser is stopped
+    EXPECT_TRUE(firefox->isCancelled());
+    EXPECT_FALSE(chromium->isCancelled());
+}
+
+TEST_F(ObserverBrowsersTest, PagesOfBrowserSchemesAndWithoutDomainAreNeverPublished) {
+    struct Case {
+        const char* url;
+        bool published;
+    };
+    const Case cases[] = {
+        {"chrome://newtab/", false},
+        {"favorites://start", false},
+        {"about:blank", false},
+        {"data:text/html,hello", true},  // its domain is the text from the first "/"
+        {"https://www.example.org:8443/a?b=1", true},
+    };
+    auto chromium = activate("chromium");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        shows("Chrome", c.url);
+        chromium->fire();
+        clock->advance(7);
+        shows("Chrome", "https://next.test/");
+        chromium->fire();
+        take();
+        clock->advance(1);
+        screen->lock();  // closes next.test: its span started when the tested page's ended
+        auto spans = take();
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_DOUBLE_EQ(spans[0].useTime, 1.0);
+    }
+    // The same pages, published or not, at the moment their span closes.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        shows("Chrome", c.url);
+        chromium->fire();
+        take();
+        clock->advance(7);
+        screen->lock();
+        auto spans = take();
+        ASSERT_EQ(spans.size(), c.published ? 1u : 0u);
+        if (c.published) {
+            EXPECT_EQ(spans[0].url, c.url);
+        }
+    }
+}
+
+TEST_F(ObserverBrowsersTest, IdleLockAndUnlockFollowTheApplicationRules) {
+    auto chromium = activate("chromium");
+    shows("Chrome", "https://a.test/");
+    chromium->fire();
+    take();
+
+    clock->advance(299);
+    input->press();  // counted: moves the input clock only
+    EXPECT_TRUE(take().empty());
+    clock->advance(300);
+    input->press();  // exactly 300 s without counted input
+    auto spans = take();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 599.0);
+    EXPECT_DOUBLE_EQ(spans[0].nonUseTime, 0.0);
+
+    clock->advance(800);
+    input->press();
+    spans = take();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 800.0);
+    EXPECT_DOUBLE_EQ(spans[0].nonUseTime, 500.0);
+
+    clock->advance(10);
+    screen->lock();
+    clock->advance(1000);
+    screen->unlock();
+    clock->advance(6);
+    screen->lock();
+    spans = take();
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 10.0);
+    EXPECT_DOUBLE_EQ(spans[1].useTime, 6.0);  // the locked time is not counted
+}
+
+TEST_F(ObserverBrowsersTest, SelectionNeedsTheExactExecutableNameAndAnExecutable) {
+    auto chromium = activate("chromium");
+    shows("Chrome", "https://a.test/");
+    chromium->fire();
+
+    RunningApplication withoutExecutable = application("xterm");
+    withoutExecutable.executableURL.reset();
+    workspace->activate(withoutExecutable);
+    workspace->activate(std::nullopt);
+    EXPECT_FALSE(chromium->isCancelled());  // ignored: neither selects nor stops
+
+    clock->advance(3);
+    EXPECT_EQ(activate("Chromium"), nullptr);  // a name differing in case is no browser
+    EXPECT_TRUE(chromium->isCancelled());
+    auto spans = take();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].name, "chromium");
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 3.0);
+
+}
+
+TEST_F(ObserverBrowsersTest, AnAddressFromABrowserStillPollingWithNoBrowserCurrentHasNoNames) {
+    auto chromium = activate("chromium");
+    shows("Chrome", "https://a.test/");
+    chromium->fire();
+    activate("firefox-esr");
+    activate("xterm");  // stops firefox, the current one; chromium polls on
+    ASSERT_EQ(take().size(), 1u);
+
+    shows("Chrome", "https://b.test/");
+    chromium->fire();
+    clock->advance(2);
+    screen->lock();
+    auto spans = take();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].url, "https://b.test/");
+    EXPECT_EQ(spans[0].name, "");
+    EXPECT_EQ(spans[0].nameWithExtension, "");
+}
+
+TEST_F(ObserverBrowsersTest, ReturningToAPollingBrowserRestartsItAndClosesItsSpanFirst) {
+    auto first = activate("chromium");
+    shows("Chrome", "https://a.test/");
+    first->fire();
+    clock->advance(9);
+    auto second = activate("chromium");
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(first->isCancelled());
+    auto spans = take();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].url, "https://a.test/");
+    EXPECT_EQ(spans[0].name, "chromium");
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 9.0);
+
+    clock->advance(2);
+    second->fire();  // the same page is found again and is current once more
+    clock->advance(4);
+    screen->lock();
+    spans = take();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].url, "https://a.test/");
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 6.0);
+}
+
+TEST_F(ObserverBrowsersTest, MonitorErrorsArePrintedWithTheBrowserNameAndTheErrorValue) {
+    auto chromium = activate("chromium");
+    fakes.scripts->set({scripts::ScriptRun::Status::failed, "no active window of chromium"});
+    ::testing::internal::CaptureStdout();
+    chromium->fire();
+    fakes.windows->set(std::vector<x11::WindowInfo>{});
+    chromium->fire();
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed,
+              "Browser chromium error: browser(type: appleScriptExecute(comment: Optional(\"no active window of "
+              "chromium\")))\n"
+              "Browser chromium error: browser(type: windowIsNotExists)\n");
+}
+
+namespace {
+
+// A clock that polling threads may read while the main thread moves it.
+class SharedClock : public IClock {
+public:
+    TimePoint now() const override { return TimePoint(std::chrono::nanoseconds(ticks_.load())); }
+    void advance(double seconds) { ticks_ += static_cast<long long>(seconds * 1e9); }
+
+private:
+    std::atomic<long long> ticks_{3600LL * 1000000000LL};
+};
+
+}  // namespace
+
+TEST(ObserverBrowsersThreads, ChecksOnPollingQueuesRaceActivationsInputsAndLocksOnTheMainThread) {
+    FakeEnvironment fakes;
+    fakes.windows->set(std::vector<x11::WindowInfo>{{"chromium", 1}, {"firefox-esr", 1}});
+    auto workspace = std::make_shared<FakeWorkspace>();
+    auto input = std::make_shared<FakeInputMonitor>();
+    auto screen = std::make_shared<FakeScreenLock>();
+    auto clock = std::make_shared<SharedClock>();
+    auto observer = ObserverBrowsers::make(workspace, input, screen, clock, fakes.environment());
+
+    std::mutex mutex;
+    std::vector<std::pair<double, double>> times;
+    auto subscription = observer->didChangeBrowsersUrlInfo().sink([&](const BrowsersUrlInfoPtr& info) {
+        std::lock_guard lock(mutex);
+        times.emplace_back(info->useTime(), info->nonUseTime());
+    });
+
+    std::atomic<bool> done{false};
+    auto poll = [&](const std::string& resource) {
+        int page = 0;
+        while (!done.load()) {
+            fakes.scripts->printsFor(resource, "https://" + resource + ".test/" + std::to_string(page++ % 4));
+            std::vector<std::shared_ptr<FakeTimer>> timers;
+            {
+                std::lock_guard lock(*fakes.timersMutex);
+                timers = *fakes.timers;
+            }
+            for (auto& timer : timers) timer->fire();
+        }
+    };
+    std::thread chromiumQueue(poll, "Chrome");
+    std::thread firefoxQueue(poll, "Firefox");
+
+    const char* fronts[] = {"chromium", "firefox-esr", "xterm", "chromium", "chromium", "gedit"};
+    for (int i = 0; i < 600; ++i) {
+        workspace->activate(application(fronts[i % 6]));
+        clock->advance(i % 7 == 0 ? 301 : 1);
+        input->press();
+        if (i % 5 == 0) screen->lock();
+        if (i % 5 == 1) screen->unlock();
+    }
+    done.store(true);
+    chromiumQueue.join();
+    firefoxQueue.join();
+
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(times.empty());
+    for (auto [use, nonUse] : times) {
+        EXPECT_GE(nonUse, 0.0);
+        EXPECT_LE(nonUse, use);
+    }
+}
