@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <dirent.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -28,44 +29,56 @@ struct Walk {
     }
 };
 
-void readFolder(Walk& walk, const std::string& folder, std::vector<std::string>& subfolders,
+// The kernel's directory record, read with getdents64 into the worker's own buffer:
+// no DIR object (and its 32 KiB allocation) per folder.
+struct LinuxDirent64 {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+void readFolder(Walk& walk, const std::string& folder, std::vector<char>& buffer, std::vector<std::string>& subfolders,
                 std::vector<FoundFile>& found) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
     std::string path = folder;
     if (path.back() != '/') path.push_back('/');
     const std::size_t base = path.size();
-    while (dirent* entry = ::readdir(dir)) {
-        if (walk.stop.load(std::memory_order_relaxed)) break;
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        unsigned char type = entry->d_type;
-        if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) continue;
-        struct stat info{};
-        if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISDIR(info.st_mode)) {
-            // Another device below this folder is another mount: not ours to walk.
-            if (info.st_dev != walk.device) continue;
-            path.resize(base);
-            path.append(name);
-            subfolders.push_back(path);
-        } else if (S_ISREG(info.st_mode)) {
-            if (info.st_size <= walk.query.minimumSize || !walk.olderThanBound(info)) continue;
-            path.resize(base);
-            path.append(name);
-            found.push_back({path, static_cast<std::int64_t>(info.st_size)});
+    while (!walk.stop.load(std::memory_order_relaxed)) {
+        long bytes = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+        if (bytes <= 0) break;
+        for (long offset = 0; offset < bytes;) {
+            auto* entry = reinterpret_cast<LinuxDirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            if (walk.stop.load(std::memory_order_relaxed)) break;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            unsigned char type = entry->d_type;
+            if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) continue;
+            struct stat info{};
+            if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            if (S_ISDIR(info.st_mode)) {
+                // Another device below this folder is another mount: not ours to walk.
+                if (info.st_dev != walk.device) continue;
+                path.resize(base);
+                path.append(name);
+                subfolders.push_back(path);
+            } else if (S_ISREG(info.st_mode)) {
+                if (info.st_size <= walk.query.minimumSize || !walk.olderThanBound(info)) continue;
+                path.resize(base);
+                path.append(name);
+                found.push_back({path, static_cast<std::int64_t>(info.st_size)});
+            }
         }
     }
-    ::closedir(dir);
+    ::close(fd);
 }
 
 void work(Walk& walk, std::vector<FoundFile>& found) {
     std::vector<std::string> subfolders;
+    std::vector<char> buffer(64 * 1024);
     std::string folder;
     std::unique_lock lock(walk.mutex);
     while (true) {
@@ -81,7 +94,7 @@ void work(Walk& walk, std::vector<FoundFile>& found) {
         ++walk.busy;
         lock.unlock();
         subfolders.clear();
-        readFolder(walk, folder, subfolders, found);
+        readFolder(walk, folder, buffer, subfolders, found);
         lock.lock();
         --walk.busy;
         for (auto& sub : subfolders) walk.folders.push_back(std::move(sub));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "sampling/ObserverCPU.h"
 #include "sampling/ObserverDisks.h"
 #include "sampling/ObserverNetTraffic.h"
+#include "sampling/OVSpotlightFileCategorization.h"
 #include "sampling/ObserverRAM.h"
 #include "support/TestSupport.h"
 
@@ -158,4 +160,36 @@ TEST(LiveMachine, DISABLED_NetworkBytesMatchSysClassNet) {
     EXPECT_NEAR(static_cast<double>(totals[1]->receivedBytes()), static_cast<double>(rx1), 4096);
     EXPECT_NEAR(static_cast<double>(totals[1]->sentBytes()), static_cast<double>(tx1), 4096);
     timer->release();
+}
+
+TEST(LiveMachine, DISABLED_CategoriesOfTheRootFileSystemMatchFind) {
+    auto categorizer = std::make_shared<OVSpotlightFileCategorization>();
+    std::mutex mutex;
+    std::vector<FoundFileCategoryPtr> result;
+    bool done = false;
+    auto sub = categorizer->didFoundFileCategories().sink([&](const std::vector<FoundFileCategoryPtr>& list) {
+        std::lock_guard lock(mutex);
+        result = list;
+        done = true;
+    });
+    categorizer->start();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return done;
+        },
+        120000));
+    std::int64_t sum = 0;
+    for (const auto& c : result) {
+        std::cout << c->name() << " " << c->size() << "\n";
+        sum += c->size();
+    }
+    // find's -mtime +30 counts whole days, so its bound is up to a day older: compare
+    // with -mmin instead, which the search's bound of 30 days matches to the minute.
+    std::istringstream find(run("find / -xdev -type f -size +100k -mmin +43200 -printf '%s\\n' 2>/dev/null | "
+                                "awk '{s+=$1} END {printf \"%.0f\", s}'"));
+    long long expected = 0;
+    find >> expected;
+    std::cout << "sum " << sum << ", find " << expected << "\n";
+    EXPECT_NEAR(static_cast<double>(sum), static_cast<double>(expected), static_cast<double>(expected) * 0.01);
 }
