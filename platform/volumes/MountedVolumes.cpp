@@ -208,7 +208,7 @@ std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
         bool network = isNetworkFileSystem(m.fsType);
 
         std::optional<std::string> label;
-        if (blockDevice) {
+        if (blockDevice && !labels.empty()) {
             auto found = labels.find(realPath(devicePath(m.source)));
             if (found != labels.end()) label = found->second;
         }
