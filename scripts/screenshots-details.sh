@@ -6,12 +6,12 @@
 # with an external disk. Ends with the quit check: quitting with the disk-usage panel
 # open leaves empty data under "diskUsage".
 #
-#   scripts/screenshots-details.sh [build dir] [output dir]
+#   scripts/screenshots-details.sh [build dir] [output dir]   (default: build/screenshots/details)
 # HISTORY_SECONDS (default 60) is how long the program samples before the CPU shot.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-out=${2:-$root/screenshots/details}
+out=${2:-$build/screenshots/details}
 app=$build/ORVELIN_Rurovod_Menu
 history=${HISTORY_SECONDS:-60}
 mkdir -p "$out"
@@ -72,7 +72,8 @@ shot disk-usage-loaded
 close_details
 sleep 0.3
 [ "$(disk_usage_bytes)" -gt 0 ] || fail "closing the disk-usage panel stored no breakdown"
-open_details 2; sleep 0.15; shot disk-usage-updating
+# At once: a scan over a warm file-system cache ends within a few tenths of a second.
+open_details 2; shot disk-usage-updating
 sleep "${SCAN_SECONDS:-20}"; close_details
 
 # Quitting with the disk-usage panel open: its breakdown is stored first, then emptied.
