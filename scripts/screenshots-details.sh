@@ -65,14 +65,14 @@ else
 fi
 
 # The disk-usage panel: first showing without a stored breakdown.
-open_details 2; sleep 0.15; shot disk-usage-loading
+open_details 2; shot disk-usage-loading
 # The scan of the whole file system takes a while.
 sleep "${SCAN_SECONDS:-20}"
 shot disk-usage-loaded
 close_details
 sleep 0.3
 [ "$(disk_usage_bytes)" -gt 0 ] || fail "closing the disk-usage panel stored no breakdown"
-# At once: a scan over a warm file-system cache ends within a few tenths of a second.
+# At once, as the loading look: a scan over a warm file-system cache ends within tenths of a second.
 open_details 2; shot disk-usage-updating
 sleep "${SCAN_SECONDS:-20}"; close_details
 
