@@ -64,15 +64,15 @@ else
   log "not root: no external disk shot"
 fi
 
-# The disk-usage panel: first showing without a stored breakdown.
+# The disk-usage panel: first showing without a stored breakdown. Both the loading and the
+# updating look are taken at once: over a warm file-system cache the scan ends within tenths
+# of a second.
 open_details 2; shot disk-usage-loading
-# The scan of the whole file system takes a while.
 sleep "${SCAN_SECONDS:-20}"
 shot disk-usage-loaded
 close_details
 sleep 0.3
 [ "$(disk_usage_bytes)" -gt 0 ] || fail "closing the disk-usage panel stored no breakdown"
-# At once, as the loading look: a scan over a warm file-system cache ends within tenths of a second.
 open_details 2; shot disk-usage-updating
 sleep "${SCAN_SECONDS:-20}"; close_details
 
