@@ -7,3 +7,11 @@ build=${BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
+
+# The statistics tests again under ThreadSanitizer: their checks run on polling queues
+# while activations, inputs and locks arrive on the main thread.
+tsan=${TSAN_BUILD_DIR:-$root/build-tsan}
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELIN_TSAN=ON >/dev/null
+cmake --build "$tsan" -j "$(nproc)" --target tests_statistics
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ORVELIN_RESOURCES="$tsan/resources" \
+  "$tsan/tests/tests_statistics"

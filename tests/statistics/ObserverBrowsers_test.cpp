@@ -338,13 +338,17 @@ TEST(ObserverBrowsersThreads, ChecksOnPollingQueuesRaceActivationsInputsAndLocks
     std::thread chromiumQueue(poll, "Chrome");
     std::thread firefoxQueue(poll, "Firefox");
 
+    // Bursts of each kind of main-thread event, so that no other event's locking happens to
+    // order them with the checks.
     const char* fronts[] = {"chromium", "firefox-esr", "xterm", "chromium", "chromium", "gedit"};
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 120; ++i) {
         workspace->activate(application(fronts[i % 6]));
-        clock->advance(i % 7 == 0 ? 301 : 1);
-        input->press();
-        if (i % 5 == 0) screen->lock();
-        if (i % 5 == 1) screen->unlock();
+        for (int k = 0; k < 5; ++k) {
+            clock->advance(k == 0 && i % 3 == 0 ? 301 : 1);
+            input->press();
+        }
+        for (int k = 0; k < 5; ++k) screen->lock();
+        for (int k = 0; k < 5; ++k) screen->unlock();
     }
     done.store(true);
     chromiumQueue.join();
