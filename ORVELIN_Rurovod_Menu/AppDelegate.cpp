@@ -1,10 +1,23 @@
 #include "AppDelegate.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include "DIContainer.h"
 #include "core/Config.h"
 #include "core/FileManager.h"
 #include "core/ICoordinator.h"
 #include "sampling/ObserverProtocols.h"
+#include "statistics/IObserverBrowsers.h"
+#include "statistics/IRepositoryApplicationStatistics.h"
+#include "statistics/IRepositoryUrlStatistics.h"
+#include "statistics/MonitoringApplications.h"
+#include "statistics/MonitoringBrowsers.h"
+#include "viewmodels/InternalDiskUsageGraphViewModel.h"
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     FileManager::createAppFolders();
@@ -15,12 +28,36 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The samplers are made here and sample from launch on; the container keeps them.
     container.resolve<IObserverCPUWithStorage>();
     container.resolve<IObserverRAMWithStorage>();
+    container.resolve<IObserverDisksWithStorage>();
+    container.resolve<IObserverNetTrafficWithStorage>();
+
+    // The usage observers start following their events as they are made.
+    auto observerApplications = container.resolve<IObserverApplications>();
+    // Until the browser observer is registered, page statistics are not recorded.
+    auto observerBrowsers = container.container().resolve<IObserverBrowsers>();
+    auto configGroup = container.resolve<IConfigGroup>();
+    auto repositoryApplications = container.resolve<IRepositoryApplicationStatistics>();
+    auto repositoryUrls = container.resolve<IRepositoryUrlStatistics>();
+    monitoringApplications_ =
+        std::make_unique<MonitoringApplications>(configGroup, observerApplications, repositoryApplications);
+    if (observerBrowsers)
+        monitoringBrowsers_ = std::make_unique<MonitoringBrowsers>(configGroup, observerBrowsers, repositoryUrls);
 
     appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
     appCoordinator_->start();
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // Windows still open go first, so the views let go of what they follow: an open
+    // disk-usage panel stops its search and stores its breakdown before it is emptied.
+    // Hiding one window may destroy another (a popover takes its details popover along).
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) windows.append(window);
+    for (const auto& window : windows)
+        if (window && window->isVisible()) window->hide();
+    // A disk-usage view model still shown without its view saves its breakdown too, so
+    // the empty one below is the last write.
+    InternalDiskUsageGraphViewModel::disappearAllShown();
     // The next run starts without a cached breakdown.
     Config().setDiskUsage({});
     DIContainer::shared().container().removeAll();

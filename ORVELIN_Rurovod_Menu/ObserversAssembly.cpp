@@ -2,10 +2,19 @@
 
 #include "core/FatalError.h"
 #include "core/TimerConcurrent.h"
+#include "platform/clock/SystemClock.h"
+#include "platform/dbus/DBusScreenLockNotifier.h"
+#include "platform/netlink/RtnetlinkPathMonitor.h"
 #include "platform/procfs/CpuTicks.h"
 #include "platform/procfs/MemoryStatistics.h"
+#include "platform/volumes/MountedVolumes.h"
 #include "sampling/ObserverCPU.h"
+#include "sampling/ObserverDisks.h"
+#include "sampling/ObserverNetTraffic.h"
 #include "sampling/ObserverRAM.h"
+#include "platform/x11/X11InputMonitor.h"
+#include "platform/x11/X11Workspace.h"
+#include "statistics/ObserverApplications.h"
 
 namespace {
 
@@ -27,6 +36,27 @@ void ObserversAssembly::assemble(di::Container& container) {
     container
         .registerService<IObserverRAMWithStorage>([](di::Resolver& r) {
             return ObserverRAM::make(timerOf(r), std::make_shared<procfs::ProcMemoryStatistics>());
+        })
+        .inObjectScope(di::ObjectScope::container);
+    container
+        .registerService<IObserverDisksWithStorage>([](di::Resolver& r) {
+            return ObserverDisks::make(timerOf(r), std::make_shared<volumes::MountedVolumes>());
+        })
+        .inObjectScope(di::ObjectScope::container);
+    container
+        .registerService<IObserverNetTrafficWithStorage>([](di::Resolver& r) {
+            auto timer = timerOf(r);
+            // The counter reader and the path monitor are the sampler's own, not shared.
+            return ObserverNetTraffic::make(timer, std::make_shared<NetworkUsage>(),
+                                            std::make_shared<netlink::RtnetlinkPathMonitor>());
+        })
+        .inObjectScope(di::ObjectScope::container);
+    // The platform layers are process-wide, so the browser observer follows the same
+    // activations, inputs and locks.
+    container
+        .registerService<IObserverApplications>([](di::Resolver&) {
+            return ObserverApplications::make(X11Workspace::shared(), X11InputMonitor::shared(),
+                                              DBusScreenLockNotifier::shared(), SystemClock::shared());
         })
         .inObjectScope(di::ObjectScope::container);
 }

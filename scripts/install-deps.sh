@@ -10,18 +10,22 @@ packages=(
   libatspi2.0-dev at-spi2-core dbus dbus-x11
   fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox tint2 xdotool x11-utils x11-apps imagemagick
+  xvfb xauth openbox tint2 xdotool x11-utils x11-apps xterm imagemagick
   python3 openssl
+  locales
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The number texts are tested under a German locale (a comma as decimal separator).
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8

@@ -1,7 +1,202 @@
 #include "views/MainView.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "core/Localized.h"
+#include "core/VMFactory.h"
+#include "sampling/MacInfo.h"
+#include "views/AnimatedText.h"
+#include "views/Color.h"
+#include "views/Fonts.h"
+#include "views/MainViewModel.h"
+#include "views/PopoverBackground.h"
+#include "views/ScrollMaskView.h"
+#include "views/Symbols.h"
+#include "views/cards/MonitoringCPUView.h"
+#include "views/cards/MonitoringConnectedDevicesView.h"
+#include "views/cards/MonitoringInternalDiskView.h"
+#include "views/cards/MonitoringNetworkView.h"
+#include "views/cards/MonitoringRAMView.h"
+
+namespace {
+
+// A deep link is shown only when its text parses as a URL.
+std::optional<QUrl> parsedUrl(const char* text) {
+    QUrl url(QString::fromLatin1(text), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
+    return url;
+}
+
+QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Palette::qcolor(Palette::text));
+    label->setPalette(palette);
+    return label;
+}
+
+// The product link: logo and product title; the whole rectangle, gaps included, opens
+// the companion application through the desktop's handler for the link's scheme.
+class ProductLinkView : public QWidget {
+public:
+    ProductLinkView(QUrl url, QWidget* parent) : QWidget(parent), url_(std::move(url)) {
+        setObjectName(QStringLiteral("ProductLink"));
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto* logo = new QLabel(this);
+        logo->setPixmap(Symbols::image(QStringLiteral("VEViduvod"), QSize(20, 20), 2.0));
+        logo->setFixedSize(20, 20);
+        row->addWidget(logo, 0, Qt::AlignVCenter);
+        auto* title = new AnimatedText(Fonts::font(Fonts::heavy, 13), Palette::qcolor(Palette::text), 0, this);
+        title->setLetterSpacing(0.48);
+        title->setText(QString::fromStdString(Localized::make("ORVELIN Deradar")));
+        row->addWidget(title, 0, Qt::AlignVCenter);
+        for (auto* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            QDesktopServices::openUrl(url_);
+    }
+
+private:
+    QUrl url_;
+};
+
+}  // namespace
+
 MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent) : QWidget(parent), factory_(std::move(factory)) {
     setObjectName(QStringLiteral("MainView"));
     setFixedSize(kWidth, kHeight);
-    setAutoFillBackground(true);
+}
+
+MainView::~MainView() {
+    // The cards and their view models go before the view's own model.
+    delete cardList_;
+    cardList_ = nullptr;
+}
+
+bool MainView::event(QEvent* event) {
+    // Polishing comes first when the view is shown: the moment it is installed.
+    if (event->type() == QEvent::Polish && !viewModel_) install();
+    return QWidget::event(event);
+}
+
+void MainView::install() {
+    viewModel_ = std::make_unique<MainViewModel>();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 16, 0, 0);
+    column->setSpacing(0);
+
+    auto* title = textLabel(QString::fromStdString(Localized::systemMonitoring()), Fonts::font(Fonts::bold, 14), this);
+    title->setContentsMargins(16, 0, 0, 0);
+    column->addWidget(title);
+    auto* model = textLabel(QString::fromStdString(macModelName()), Fonts::font(Fonts::regular, 10), this);
+    model->setObjectName(QStringLiteral("ModelLine"));
+    model->setContentsMargins(16, 0, 0, 0);
+    column->addWidget(model);
+
+    cardList_ = new QScrollArea(this);
+    cardList_->setObjectName(QStringLiteral("CardList"));
+    cardList_->setFrameShape(QFrame::NoFrame);
+    cardList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cardList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cardList_->setWidgetResizable(true);
+    cardList_->viewport()->setAutoFillBackground(false);
+    cardList_->setAutoFillBackground(false);
+    cardList_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+
+    auto* cards = new QWidget;
+    cards->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(cards);
+    stack->setContentsMargins(10, 10, 10, 10);
+    stack->setSpacing(10);
+    cpuCard_ = new MonitoringCPUView(factory_->makeMonitoringCPUViewModel(), factory_, cards);
+    ramCard_ = new MonitoringRAMView(factory_->makeMonitoringRAMViewModel(), factory_, cards);
+    internalDiskCard_ = new MonitoringInternalDiskView(factory_->makeMonitoringInternalDiskViewModel(), factory_, cards);
+    networkCard_ = new MonitoringNetworkView(factory_->makeMonitoringNetworkViewModel(), factory_, cards);
+    connectedDevicesCard_ =
+        new MonitoringConnectedDevicesView(factory_->makeMonitoringConnectedDevicesViewModel(), factory_, cards);
+    for (QWidget* card : std::initializer_list<QWidget*>{cpuCard_, ramCard_, internalDiskCard_, networkCard_,
+                                                         connectedDevicesCard_})
+        stack->addWidget(card);
+    stack->addStretch(1);
+    cardList_->setWidget(cards);
+    // The fade of both ends: the mask follows the list's size.
+    auto* fade = new QGraphicsOpacityEffect(cardList_);
+    fade->setOpacity(1.0);
+    cardList_->setGraphicsEffect(fade);
+    cardList_->installEventFilter(this);
+    column->addWidget(cardList_, 1);
+
+    column->addWidget(makeFooter());
+    updateFadeMask();
+}
+
+QWidget* MainView::makeFooter() {
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("Footer"));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(12, 8, 12, 12);
+    row->setSpacing(8);
+    if (auto url = parsedUrl("ovc://opn")) {
+        productLink_ = new ProductLinkView(*url, footer);
+        row->addWidget(productLink_, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+
+    menuButton_ = new QToolButton(footer);
+    menuButton_->setObjectName(QStringLiteral("MenuButton"));
+    menuButton_->setAutoRaise(true);
+    menuButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"
+                                              "QToolButton::menu-indicator { image: none; width: 0; }"));
+    menuButton_->setIcon(QIcon(Symbols::symbol(Symbols::ellipsisCircle, QSize(18, 18), Palette::qcolor(Palette::text), 2.0)));
+    menuButton_->setIconSize(QSize(18, 18));
+    menuButton_->setFixedSize(18, 18);
+    menuButton_->setPopupMode(QToolButton::InstantPopup);
+    menu_ = new QMenu(menuButton_);
+    if (auto url = parsedUrl("ovc://set")) {
+        QUrl target = *url;
+        menu_->addAction(QString::fromStdString(Localized::settings()), [target] { QDesktopServices::openUrl(target); });
+    }
+    menu_->addAction(QString::fromStdString(Localized::quit()), [] { QCoreApplication::quit(); });
+    menuButton_->setMenu(menu_);
+    row->addWidget(menuButton_, 0, Qt::AlignVCenter);
+    return footer;
+}
+
+void MainView::updateFadeMask() {
+    if (!cardList_) return;
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(cardList_->graphicsEffect());
+    if (!fade || cardList_->size().isEmpty()) return;
+    fade->setOpacityMask(QBrush(ScrollMaskView::fadeMask(cardList_->size(), kFadeHeight)));
+}
+
+bool MainView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cardList_ && event->type() == QEvent::Resize) updateFadeMask();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), popoverBackground(QRectF(rect()), layoutDirection()));
 }

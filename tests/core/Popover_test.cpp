@@ -2,8 +2,12 @@
 
 #include <QApplication>
 
+#include "DIContainer.h"
+#include "GeneralAssembly.h"
+#include "ObserversAssembly.h"
 #include "core/AppCoordinator.h"
 #include "core/Popover.h"
+#include "sampling/ObserverProtocols.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -18,6 +22,14 @@ public:
 };
 
 struct Fixture {
+    // The root view's cards make their view models from the samplers in the container.
+    Fixture() {
+        auto& container = DIContainer::shared().container();
+        if (!container.resolve<IObserverCPUWithStorage>()) {
+            GeneralAssembly().assemble(container);
+            ObserversAssembly().assemble(container);
+        }
+    }
     std::shared_ptr<FakeMenuBar> menuBar = std::make_shared<FakeMenuBar>();
     std::shared_ptr<Popover> popover = std::make_shared<Popover>();
     std::shared_ptr<AppCoordinator> coordinator = AppCoordinator::make(menuBar, popover);

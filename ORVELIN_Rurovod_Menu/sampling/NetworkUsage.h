@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/netlink/InterfaceCounters.h"
+#include "sampling/NetworkUsageInfo.h"
+
+class INetworkUsage {
+public:
+    virtual ~INetworkUsage() = default;
+    // One record per requested interface, in the requested order; zeros for an
+    // interface the kernel does not list.
+    virtual std::vector<std::shared_ptr<INetworkUsageInfo>> getUsage(const std::vector<NetworkInterface>& interfaces) = 0;
+};
+
+class NetworkUsage : public INetworkUsage {
+public:
+    explicit NetworkUsage(std::shared_ptr<netlink::IInterfaceCountersSource> counters =
+                              std::make_shared<netlink::ProcNetDevCounters>())
+        : counters_(std::move(counters)) {}
+    std::vector<std::shared_ptr<INetworkUsageInfo>> getUsage(const std::vector<NetworkInterface>& interfaces) override;
+
+private:
+    std::shared_ptr<netlink::IInterfaceCountersSource> counters_;
+};

@@ -1,0 +1,98 @@
+#include "statistics/MonitoringBrowsers.h"
+
+#include <QFileInfo>
+#include <cstdlib>
+
+#include "core/AppError.h"
+#include "core/DateFormat.h"
+#include "core/DebugPrint.h"
+#include "platform/network/QtHttpClient.h"
+#include "statistics/CategoryList.h"
+#include "statistics/IconFile.h"
+#include "statistics/ListUrls.h"
+#include "statistics/RepositoryUrlStatisticsItem.h"
+#include "statistics/UrlDomain.h"
+
+MonitoringBrowsers::MonitoringBrowsers(std::shared_ptr<IConfigGroup> configGroup,
+                                       std::shared_ptr<IObserverBrowsers> observerBrowsers,
+                                       std::shared_ptr<IRepositoryUrlStatistics> repositoryUrls,
+                                       std::shared_ptr<IHttpClient> http, std::string faviconHost)
+    : configGroup(std::move(configGroup)),
+      observerBrowsers(std::move(observerBrowsers)),
+      repositoryUrls(std::move(repositoryUrls)),
+      http_(http ? std::move(http) : QtHttpClient::shared()),
+      faviconHost_(std::move(faviconHost)),
+      self_(std::make_shared<MonitoringBrowsers*>(this)) {
+    start();
+}
+
+MonitoringBrowsers::~MonitoringBrowsers() { combine::cancelAll(subscriptionCancellable); }
+
+std::string MonitoringBrowsers::faviconHostSetting() {
+    const char* host = std::getenv("ORVELIN_FAVICON_HOST");
+    return host && *host ? host : "www.google.com";
+}
+
+void MonitoringBrowsers::start() {
+    std::weak_ptr<MonitoringBrowsers*> weak = self_;
+    observerBrowsers->didChangeBrowsersUrlInfo()
+        .sink([weak](const BrowsersUrlInfoPtr& info) {
+            auto self = weak.lock();
+            if (!self || !info) return;
+            if (!(*self)->configGroup->value(ConfigGroupKey::isEnabledUrlStatistics)) return;
+            (*self)->recordUrlInfo(*info);
+        })
+        .store(subscriptionCancellable);
+}
+
+void MonitoringBrowsers::recordUrlInfo(const IBrowsersUrlInfo& info) {
+    auto domain = urlDomain(info.url());
+    fetchFaviconIfNeeded(domain);
+    auto category = categoryForDomain(domain);
+    RepositoryUrlStatisticsItem item(localNowString(DateFormatStyle::dateTime), code(category), info.name(), domain,
+                                     info.url().toString(QUrl::FullyEncoded).toStdString(), info.useTime(),
+                                     info.nonUseTime());
+    try {
+        repositoryUrls->save(item);
+    } catch (const AppError& error) {
+        debugPrint(error.localizedDescription());
+    }
+}
+
+UrlCategory MonitoringBrowsers::categoryForDomain(const std::string& domain) {
+    const std::pair<const char*, UrlCategory> order[] = {
+        {"messengers", UrlCategory::messengers}, {"productivity", UrlCategory::productivity},
+        {"shopping", UrlCategory::shopping},     {"social", UrlCategory::social},
+        {"video", UrlCategory::video},
+    };
+    for (const auto& [key, category] : order) {
+        if (categoryListContains(ListUrls::resource, ListUrls::keys(), key, domain)) return category;
+    }
+    return UrlCategory::site;
+}
+
+void MonitoringBrowsers::fetchFaviconIfNeeded(const std::string& domain) {
+    auto path = IconFile::pathFor(domain);
+    if (QFileInfo::exists(QString::fromStdString(path))) return;
+    downloadFavicon(domain, path);
+}
+
+QUrl MonitoringBrowsers::faviconAddress(const std::string& host, const std::string& domain) {
+    // The domain comes from a web page: encoded as a query value it cannot move the
+    // request to another host or path.
+    QByteArray text = "https://" + QByteArray::fromStdString(host) + "/s2/favicons?domain=" +
+                      QUrl::toPercentEncoding(QString::fromStdString(domain)) + "&sz=64";
+    QUrl url = QUrl::fromEncoded(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return {};
+    return url;
+}
+
+void MonitoringBrowsers::downloadFavicon(const std::string& domain, const std::string& path) {
+    QUrl url = faviconAddress(faviconHost_, domain);
+    if (url.isEmpty()) return;
+    http_->get(url, [path](const HttpResponse& response) {
+        if (!response.isHttp || response.status != 200) return;
+        std::string error;
+        if (!IconFile::writeWhole(response.body, path, error)) debugPrint(error);
+    });
+}

@@ -1,0 +1,112 @@
+#include "views/DetailsPopover.h"
+
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <algorithm>
+
+#include "views/ContinuousRoundedRect.h"
+#include "views/PopoverBackground.h"
+
+DetailsPopover::DetailsPopover(QWidget* anchor, std::unique_ptr<QWidget> content)
+    : QWidget(anchor ? anchor->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint), anchor_(anchor) {
+    setObjectName(QStringLiteral("DetailsPopover"));
+    // The click that closes the popover is not handed on to what lies under it: a second
+    // tap on the card closes the details and does not open them again.
+    setAttribute(Qt::WA_NoMouseReplay);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    content_ = content.release();
+    content_->setParent(this);
+    if (anchor) setLayoutDirection(anchor->layoutDirection());
+}
+
+DetailsPopover::~DetailsPopover() { quiet_ = true; }
+
+QRect DetailsPopover::bodyRect() const {
+    QSize body = content_->sizeHint().expandedTo(content_->minimumSize());
+    if (content_->minimumSize() == content_->maximumSize()) body = content_->minimumSize();
+    int x = arrowEdge_ == Qt::LeftEdge ? kArrowLength : 0;
+    return QRect(QPoint(x, 0), body);
+}
+
+void DetailsPopover::layoutForEdge(Qt::Edge edge) {
+    arrowEdge_ = edge;
+    QRect body = bodyRect();
+    content_->setGeometry(body);
+    setFixedSize(body.width() + kArrowLength, body.height());
+}
+
+void DetailsPopover::present() {
+    if (!anchor_) return;
+    QRect card(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
+    QScreen* screen = QGuiApplication::screenAt(card.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+
+    bool rtl = anchor_->layoutDirection() == Qt::RightToLeft;
+    layoutForEdge(rtl ? Qt::LeftEdge : Qt::RightEdge);
+    int width = this->width();
+    int leadingX = rtl ? card.right() + 1 : card.left() - width;
+    int trailingX = rtl ? card.left() - width : card.right() + 1;
+    bool leadingFits = leadingX >= area.left() && leadingX + width <= area.right() + 1;
+    bool trailingFits = trailingX >= area.left() && trailingX + width <= area.right() + 1;
+    int x = leadingX;
+    if (!leadingFits && trailingFits) {
+        // No room on the leading side: open on the other side, arrow still at the card.
+        layoutForEdge(rtl ? Qt::RightEdge : Qt::LeftEdge);
+        x = trailingX;
+    }
+    int height = this->height();
+    int y = card.center().y() - height / 2;
+    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - height));
+    int minArrow = kCornerRadius + kArrowHalfWidth;
+    arrowOffset_ = std::clamp(card.center().y() - y, minArrow, std::max(minArrow, height - minArrow));
+
+    move(x, y);
+    setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    show();
+    content_->show();
+}
+
+QPainterPath DetailsPopover::outline() const {
+    QRect body = bodyRect();
+    QPainterPath path = continuousRoundedRect(QRectF(body), kCornerRadius);
+    QPainterPath arrow;
+    double y = arrowOffset_;
+    if (arrowEdge_ == Qt::RightEdge) {
+        double base = body.right() + 1;
+        arrow.moveTo(base - 1, y - kArrowHalfWidth);
+        arrow.lineTo(base + kArrowLength, y);
+        arrow.lineTo(base - 1, y + kArrowHalfWidth);
+    } else {
+        double base = body.left();
+        arrow.moveTo(base + 1, y - kArrowHalfWidth);
+        arrow.lineTo(base - kArrowLength, y);
+        arrow.lineTo(base + 1, y + kArrowHalfWidth);
+    }
+    arrow.closeSubpath();
+    return path.united(arrow);
+}
+
+void DetailsPopover::closeQuietly() {
+    quiet_ = true;
+    close();
+}
+
+void DetailsPopover::paintEvent(QPaintEvent*) {
+    // The content paints the body; this paints the arrow (and any gap) in the same
+    // gradient, laid out over the body so both meet without a seam.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(outline(), popoverBackground(QRectF(bodyRect()), layoutDirection()));
+}
+
+void DetailsPopover::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!quiet_) {
+        quiet_ = true;
+        emit dismissed();
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+// The second popover a card opens beside itself: a transient popup holding the card's
+// details content, with an arrow on the edge that faces the card. It opens on the card's
+// leading side and moves to the trailing side only when the screen has no room there.
+// The toolkit closes it when the user clicks outside it or presses Escape; that close is
+// reported by dismissed(). It never becomes a window of its own.
+class DetailsPopover : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kArrowLength = 10;     // how far the arrow reaches out of the body
+    static constexpr int kArrowHalfWidth = 10;  // half its base along the edge
+    static constexpr int kCornerRadius = 10;
+
+    // Takes ownership of the content; anchor is the card it belongs to.
+    DetailsPopover(QWidget* anchor, std::unique_ptr<QWidget> content);
+    ~DetailsPopover() override;
+
+    // Places the popover beside the anchor and shows it.
+    void present();
+    // Closes it without reporting a dismissal.
+    void closeQuietly();
+
+    QWidget* content() const { return content_; }
+    // The popover's edge that carries the arrow (Qt::RightEdge when it sits left of the
+    // card), and the arrow's position along that edge, from the popover's top.
+    Qt::Edge arrowEdge() const { return arrowEdge_; }
+    int arrowOffset() const { return arrowOffset_; }
+    // The rectangle of the body (the content), without the arrow, in popover coordinates.
+    QRect bodyRect() const;
+
+signals:
+    // The user closed the popover (outside click, Escape).
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void layoutForEdge(Qt::Edge edge);
+    QPainterPath outline() const;
+
+    QPointer<QWidget> anchor_;
+    QWidget* content_ = nullptr;
+    Qt::Edge arrowEdge_ = Qt::RightEdge;
+    int arrowOffset_ = 0;
+    bool quiet_ = false;
+};

@@ -1,0 +1,78 @@
+#include "views/charts/DoughnutChartView.h"
+
+#include <QHideEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+DoughnutChartView::DoughnutChartView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    animation_.setStartValue(0.0);
+    animation_.setEndValue(1.0);
+    animation_.setEasingCurve(QEasingCurve::Linear);
+    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { step(v.toDouble()); });
+}
+
+std::vector<double> DoughnutChartView::fractions(const std::vector<DoughnutSegment>& segments) {
+    std::vector<double> out;
+    double given = 0;  // the segments as they come
+    double sum = 0;    // without the parts below zero
+    for (const auto& segment : segments) {
+        double value = std::isfinite(segment.value) ? segment.value : 0.0;
+        given += value;
+        out.push_back(std::max(0.0, value));
+        sum += out.back();
+    }
+    const bool empty = !(given > 0) || !(sum > 0) || !std::isfinite(sum);
+    for (double& value : out) value = empty ? 0.0 : value / sum;
+    return out;
+}
+
+void DoughnutChartView::setData(const DoughnutChartData& data) {
+    data_ = data;
+    from_ = shown_;
+    from_.resize(data_.segments.size(), 0.0);
+    animation_.stop();
+    if (data_.animationMilliseconds <= 0) {
+        step(1.0);
+        return;
+    }
+    animation_.setDuration(data_.animationMilliseconds);
+    step(0.0);
+    animation_.start();
+}
+
+void DoughnutChartView::step(double progress) {
+    const auto target = fractions(data_.segments);
+    shown_.resize(target.size());
+    for (std::size_t i = 0; i < target.size(); ++i) shown_[i] = from_[i] + (target[i] - from_[i]) * progress;
+    update();
+}
+
+void DoughnutChartView::hideEvent(QHideEvent* event) {
+    if (isAnimating()) {
+        animation_.stop();
+        step(1.0);
+    }
+    QWidget::hideEvent(event);
+}
+
+void DoughnutChartView::paintEvent(QPaintEvent*) {
+    const double stroke = data_.strokeWidth;
+    const double diameter = std::min(width(), height()) - stroke;
+    if (diameter <= 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring(QPointF((width() - diameter) / 2, (height() - diameter) / 2), QSizeF(diameter, diameter));
+    // Qt counts angles in sixteenths of a degree, counter-clockwise from three o'clock.
+    double start = 90.0;
+    for (std::size_t i = 0; i < shown_.size() && i < data_.segments.size(); ++i) {
+        const double span = shown_[i] * 360.0;
+        if (span > 0 && data_.segments[i].color.alpha() > 0) {
+            QPen pen(data_.segments[i].color, stroke, Qt::SolidLine, Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawArc(ring, int(std::lround(start * 16)), -int(std::lround(span * 16)));
+        }
+        start -= span;
+    }
+}

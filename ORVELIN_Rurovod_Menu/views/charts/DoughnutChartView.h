@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QVariantAnimation>
+#include <QWidget>
+#include <vector>
+
+#include "views/charts/DoughnutChartData.h"
+
+// A doughnut chart of our own (QPainter). The first segment starts at twelve o'clock and
+// the others follow clockwise. Segments that sum to zero or less give an empty ring;
+// otherwise a segment below zero (or not a number) counts as zero. A change of the data glides linearly from
+// the drawn shares to the new ones; the first data sweeps in from nothing.
+class DoughnutChartView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DoughnutChartView(QWidget* parent = nullptr);
+
+    void setData(const DoughnutChartData& data);
+    const DoughnutChartData& data() const { return data_; }
+
+    // Each segment's share of the full ring (0 to 1, summing to 1 or, for an empty ring, 0).
+    static std::vector<double> fractions(const std::vector<DoughnutSegment>& segments);
+
+    const std::vector<double>& shownFractions() const { return shown_; }
+    bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void step(double progress);
+
+    DoughnutChartData data_;
+    std::vector<double> from_;
+    std::vector<double> shown_;
+    QVariantAnimation animation_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "views/charts/DoughnutChartData.h"
+
+class DoughnutChartView;
+
+// The layered stack of a doughnut card: the faint disc, the layers the card adds (each
+// centred at its own size, in order), and on top the doughnut itself once it has data,
+// padded 20 at the top and bottom of its frame and casting a soft shadow.
+class DoughnutPanelView : public QWidget {
+    Q_OBJECT
+public:
+    DoughnutPanelView(int discDiameter, int chartFrameHeight, QWidget* parent = nullptr);
+
+    // A centred layer of the given size; -1 for a side takes the panel's.
+    void addLayer(QWidget* layer, QSize size = {-1, -1});
+    // Builds the doughnut on first data; later data replaces it.
+    void setChartData(const DoughnutChartData& data);
+    DoughnutChartView* chart() const { return chart_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    int discDiameter_;
+    int chartFrameHeight_;
+    std::vector<std::pair<QWidget*, QSize>> layers_;
+    DoughnutChartView* chart_ = nullptr;
+};

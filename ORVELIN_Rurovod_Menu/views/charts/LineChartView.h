@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QVariantAnimation>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "views/charts/LineChartData.h"
+
+// A filled line chart of our own (QPainter): straight segments from point to point, the
+// area below in a vertical gradient, the grid behind it and an optional top line over
+// it. A change of the data glides linearly from what is drawn to the new values; the
+// number of points may change between two data (the sampler's history goes 29, 30).
+class LineChartView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LineChartView(QWidget* parent = nullptr);
+
+    void setData(const LineChartData& data);
+    const LineChartData& data() const { return data_; }
+    void setTopLine(std::optional<LineChartTopLine> topLine);
+
+    // The value range the series asks for: [min(bottom, lowest), max(top, highest)];
+    // values that are not numbers take no part.
+    static std::pair<double, double> valueRange(const std::vector<double>& values, double bottom, double top);
+
+    // The drawing as it stands now (between the start and the end of an animation).
+    const std::vector<double>& shownValues() const { return shown_; }
+    bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void step(double progress);
+    QPolygonF linePoints(const QRectF& area) const;
+
+    LineChartData data_;
+    std::optional<LineChartTopLine> topLine_;
+    // Animation: from (from_, fromRange_) to (data_.values, range of data_), drawn as shown_.
+    std::vector<double> from_;
+    std::pair<double, double> fromRange_{0, 100};
+    std::vector<double> shown_;
+    std::pair<double, double> shownRange_{0, 100};
+    bool hasShown_ = false;
+    QVariantAnimation animation_;
+};

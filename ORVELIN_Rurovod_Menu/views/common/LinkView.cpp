@@ -1,0 +1,18 @@
+#include "views/common/LinkView.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+
+LinkView::LinkView(const QString& text, const QUrl& url, const QFont& font, const QColor& color, QWidget* parent)
+    : TextView(text, font, color, parent), url_(url) {
+    setUnderline(true);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void LinkView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void LinkView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    emit activated(url_);
+    QDesktopServices::openUrl(url_);
+}

@@ -1,0 +1,69 @@
+#include "views/common/TextView.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+TextView::TextView(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+    : QWidget(parent), text_(text), font_(font), color_(color) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    fade_.setStartValue(0.0);
+    fade_.setEndValue(1.0);
+    fade_.setDuration(100);
+    fade_.setEasingCurve(QEasingCurve::Linear);
+    connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        progress_ = v.toDouble();
+        update();
+    });
+}
+
+void TextView::setText(const QString& text) {
+    if (text == text_) return;
+    previous_ = text_;
+    text_ = text;
+    fade_.stop();
+    if (animatesChanges_ && isVisible()) {
+        progress_ = 0;
+        fade_.start();
+    } else {
+        progress_ = 1;
+    }
+    updateGeometry();
+    update();
+}
+
+void TextView::setAlignment(Qt::Alignment alignment) {
+    alignment_ = alignment;
+    update();
+}
+
+void TextView::setUnderline(bool underline) {
+    font_.setUnderline(underline);
+    updateGeometry();
+    update();
+}
+
+void TextView::setOpacity(double opacity) {
+    opacity_ = opacity;
+    update();
+}
+
+QSize TextView::sizeHint() const {
+    QFontMetrics metrics(font_);
+    const QString& longer = metrics.horizontalAdvance(previous_) > metrics.horizontalAdvance(text_) && isFading() ? previous_ : text_;
+    const QMargins m = contentsMargins();
+    return {metrics.horizontalAdvance(longer) + 1 + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
+}
+
+void TextView::paintEvent(QPaintEvent*) {
+    if (opacity_ <= 0) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font_);
+    painter.setPen(color_);
+    if (progress_ < 1) {
+        painter.setOpacity(opacity_ * (1 - progress_));
+        painter.drawText(contentsRect(), int(alignment_), previous_);
+    }
+    painter.setOpacity(opacity_ * progress_);
+    painter.drawText(contentsRect(), int(alignment_), text_);
+}

@@ -1,0 +1,32 @@
+#include "views/details/DetailsFrameView.h"
+
+#include <QPainter>
+
+#include "views/Color.h"
+#include "views/Fonts.h"
+#include "views/PopoverBackground.h"
+#include "views/common/TextView.h"
+
+namespace {
+constexpr int kDefaultSpacing = 8;
+}
+
+DetailsFrameView::DetailsFrameView(int height, const QString& title, Options options, QWidget* parent)
+    : QWidget(parent), title_(new TextView(title, Fonts::font(Fonts::bold, 14), Palette::qcolor(Palette::text))),
+      body_(new QVBoxLayout) {
+    setFixedSize(kWidth, height);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 16, 10, 10);
+    column->setSpacing(kDefaultSpacing);
+    title_->setContentsMargins(6, 0, 0, 0);
+    column->addWidget(title_);
+    body_->setSpacing(10);
+    body_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(body_, options.closingSpacer ? 0 : 1);
+    if (options.closingSpacer) column->addStretch(1);
+}
+
+void DetailsFrameView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), popoverBackground(rect(), layoutDirection()));
+}

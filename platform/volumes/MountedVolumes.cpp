@@ -1,0 +1,217 @@
+#include "platform/volumes/MountedVolumes.h"
+
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
+namespace volumes {
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string realPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer)) return {};
+    return buffer;
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// by-label names escape unsafe bytes as \xHH.
+std::string unescapeLabel(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+            out.push_back(static_cast<char>(std::strtol(text.substr(i + 2, 2).c_str(), nullptr, 16)));
+            i += 3;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::string> labelsByDevice(const std::string& folder) {
+    std::map<std::string, std::string> labels;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return labels;
+    while (dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::string device = realPath(folder + "/" + entry->d_name);
+        if (!device.empty()) labels.emplace(device, unescapeLabel(entry->d_name));
+    }
+    ::closedir(dir);
+    return labels;
+}
+
+std::string lastComponent(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+MountedVolumes::MountedVolumes()
+    : MountedVolumes(Paths{}, [](const std::string& mountPoint, std::int64_t& total, std::int64_t& available) {
+          return capacityWithTimeout(mountPoint, total, available, std::chrono::milliseconds(500));
+      }) {}
+
+MountedVolumes::MountedVolumes(Paths paths, CapacityReader capacity)
+    : paths_(std::move(paths)), capacity_(std::move(capacity)) {}
+
+int MountedVolumes::capacityNow(const std::string& mountPoint, std::int64_t& total, std::int64_t& available) {
+    struct statvfs info{};
+    if (::statvfs(mountPoint.c_str(), &info) != 0) return errno;
+    total = static_cast<std::int64_t>(info.f_blocks) * static_cast<std::int64_t>(info.f_frsize);
+    available = static_cast<std::int64_t>(info.f_bavail) * static_cast<std::int64_t>(info.f_frsize);
+    return 0;
+}
+
+int MountedVolumes::capacityWithTimeout(const std::string& mountPoint, std::int64_t& total, std::int64_t& available,
+                                        std::chrono::milliseconds timeout) {
+    struct Call {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        int result = 0;
+        std::int64_t total = 0, available = 0;
+    };
+    static std::mutex pendingMutex;
+    static std::set<std::string> pending;
+    {
+        std::lock_guard lock(pendingMutex);
+        if (pending.count(mountPoint)) return ETIMEDOUT;
+        pending.insert(mountPoint);
+    }
+    auto call = std::make_shared<Call>();
+    std::thread([call, mountPoint] {
+        std::int64_t t = 0, a = 0;
+        int result = capacityNow(mountPoint, t, a);
+        {
+            std::lock_guard lock(call->mutex);
+            call->result = result;
+            call->total = t;
+            call->available = a;
+            call->finished = true;
+        }
+        call->done.notify_all();
+        std::lock_guard lock(pendingMutex);
+        pending.erase(mountPoint);
+    }).detach();
+    std::unique_lock lock(call->mutex);
+    if (!call->done.wait_for(lock, timeout, [&] { return call->finished; })) return ETIMEDOUT;
+    total = call->total;
+    available = call->available;
+    return call->result;
+}
+
+bool MountedVolumes::isInternalSysPath(const std::string& sysPath, int depth) const {
+    if (sysPath.empty() || depth > 8) return false;
+    // A partition's disk is the folder above it.
+    std::string disk = exists(sysPath + "/partition") ? sysPath.substr(0, sysPath.find_last_of('/')) : sysPath;
+    std::string name = lastComponent(disk);
+    if (name.rfind("loop", 0) == 0) return false;
+    // Device-mapper (LUKS, LVM) and RAID devices sit on the disks listed as slaves.
+    std::string slaves = disk + "/slaves";
+    if (DIR* dir = ::opendir(slaves.c_str())) {
+        bool any = false, internal = true;
+        while (dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            any = true;
+            internal = internal && isInternalSysPath(realPath(slaves + "/" + entry->d_name), depth + 1);
+        }
+        ::closedir(dir);
+        if (any) return internal;
+    }
+    std::string removable = readFile(disk + "/removable");
+    if (removable.empty() || removable[0] != '0') return false;
+    return disk.find("/usb") == std::string::npos;
+}
+
+bool MountedVolumes::isInternalDevice(const MountEntry& mount) const {
+    // btrfs reports a device number of its own (major 0): ask the source device.
+    unsigned major = mount.major, minor = mount.minor;
+    struct stat info{};
+    if (major == 0 && ::stat(devicePath(mount.source).c_str(), &info) == 0 && S_ISBLK(info.st_mode)) {
+        major = ::major(info.st_rdev);
+        minor = ::minor(info.st_rdev);
+    }
+    return isInternalDevice(major, minor);
+}
+
+bool MountedVolumes::isInternalDevice(unsigned major, unsigned minor) const {
+    return isInternalSysPath(realPath(paths_.sys + "/dev/block/" + std::to_string(major) + ":" + std::to_string(minor)), 0);
+}
+
+std::string MountedVolumes::devicePath(const std::string& source) const {
+    return source.rfind("/dev/", 0) == 0 ? paths_.dev + source.substr(4) : source;
+}
+
+std::string MountedVolumes::systemName() const {
+    std::istringstream lines(readFile(paths_.osRelease));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("NAME=", 0) != 0) continue;
+        std::string value = line.substr(5);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')) value = value.substr(1, value.size() - 2);
+        if (!value.empty()) return value;
+    }
+    return "Internal";
+}
+
+std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
+    std::string table = readFile(paths_.mountinfo);
+    if (table.empty()) return std::nullopt;
+    auto mounts = visibleVolumes(parseMountInfo(table));
+    auto labels = labelsByDevice(paths_.dev + "/disk/by-label");
+    std::vector<VolumeRecord> records;
+    records.reserve(mounts.size());
+    for (const auto& m : mounts) {
+        VolumeRecord record;
+        record.url = "file://" + m.mountPoint + (m.mountPoint == "/" ? "" : "/");
+        bool blockDevice = m.source.rfind("/dev/", 0) == 0;
+        bool network = isNetworkFileSystem(m.fsType);
+
+        std::optional<std::string> label;
+        if (blockDevice) {
+            auto found = labels.find(realPath(devicePath(m.source)));
+            if (found != labels.end()) label = found->second;
+        }
+        record.name = label ? *label : m.mountPoint == "/" ? systemName() : lastComponent(m.mountPoint);
+
+        std::int64_t total = 0, available = 0;
+        if (int error = capacity_(m.mountPoint, total, available); error != 0) {
+            record.error = std::strerror(error);
+        } else {
+            record.totalCapacity = total;
+            record.availableCapacity = available;
+        }
+
+        if (network) record.isInternal = false;
+        else if (blockDevice) record.isInternal = isInternalDevice(m);
+        else record.isInternal = m.mountPoint == "/" || m.fsType == "zfs";
+
+        if (m.major != 0 || m.minor != 0) record.identifier = std::to_string(m.major) + ":" + std::to_string(m.minor);
+        else if (!m.source.empty()) record.identifier = m.source;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+}  // namespace volumes

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/volumes/IVolumeSource.h"
+#include "platform/volumes/MountInfo.h"
+
+struct statvfs;
+
+namespace volumes {
+
+// The volume list of Linux: the visible mounts of /proc/self/mountinfo, each with
+// - name: its file-system label (/dev/disk/by-label), else the mount point's last
+//   component; "/" without label takes the system's name (NAME of os-release);
+// - capacities from statvfs: total = f_blocks, available = f_bavail, in f_frsize units,
+//   the figures of df;
+// - internal: on a block device that is neither removable nor on USB (followed through
+//   device-mapper and RAID to the disks below); network shares and loop images are not
+//   internal; "/" on no block device at all (a container's overlay, ZFS) is;
+// - identifier: the device number (or the share's source text), which a hash turns into
+//   the per-run identifier.
+class MountedVolumes : public IVolumeSource {
+public:
+    struct Paths {
+        std::string mountinfo = "/proc/self/mountinfo";
+        std::string sys = "/sys";
+        std::string dev = "/dev";
+        std::string osRelease = "/etc/os-release";
+    };
+    // Fills total and available bytes; returns 0 or an errno value.
+    using CapacityReader = std::function<int(const std::string& mountPoint, std::int64_t& total, std::int64_t& available)>;
+
+    MountedVolumes();
+    MountedVolumes(Paths paths, CapacityReader capacity);
+
+    std::optional<std::vector<VolumeRecord>> mountedVolumes() override;
+
+    // Whether the block device major:minor is internal, read from the sys tree.
+    bool isInternalDevice(unsigned major, unsigned minor) const;
+    bool isInternalDevice(const MountEntry& mount) const;
+
+    // statvfs on a helper thread, given up after the timeout: a stale network share
+    // must not hold the tick. While a call on a mount point hangs, no second one starts.
+    static int capacityWithTimeout(const std::string& mountPoint, std::int64_t& total, std::int64_t& available,
+                                   std::chrono::milliseconds timeout);
+    static int capacityNow(const std::string& mountPoint, std::int64_t& total, std::int64_t& available);
+
+private:
+    bool isInternalSysPath(const std::string& sysPath, int depth) const;
+    std::string systemName() const;
+    // A source's path with the dev folder of paths_ in place of "/dev".
+    std::string devicePath(const std::string& source) const;
+
+    Paths paths_;
+    CapacityReader capacity_;
+};
+
+}  // namespace volumes

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/combine/PassthroughSubject.h"
+#include "platform/x11/IWorkspace.h"
+
+class QSocketNotifier;
+struct xcb_connection_t;
+
+// The front application on X11: follows _NET_ACTIVE_WINDOW of the root window (EWMH).
+// The window's process (_NET_WM_PID, else the X resource extension's client id) gives
+// the executable; its desktop entry is found by StartupWMClass, the executable or
+// WM_CLASS. Focus moving between windows of one process is no new activation. On
+// Wayland, or without an X server, nothing is reported.
+class X11Workspace : public IWorkspace {
+public:
+    X11Workspace();
+    ~X11Workspace() override;
+
+    combine::Publisher<std::optional<RunningApplication>> didActivateApplication() override {
+        return subject_.eraseToAnyPublisher();
+    }
+    bool isSupported() const override { return connection_ != nullptr; }
+
+    // One process-wide instance, shared by the usage observers (made on the main thread).
+    static std::shared_ptr<IWorkspace> shared();
+
+    static bool isWaylandSession();
+
+private:
+    struct Atoms;
+    void readEvents();
+    void activeWindowChanged();
+    std::optional<RunningApplication> applicationOf(std::uint32_t pid, const std::string& instance, const std::string& klass);
+
+    xcb_connection_t* connection_ = nullptr;
+    std::uint32_t root_ = 0;
+    std::unique_ptr<Atoms> atoms_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
+    std::optional<std::string> lastKey_;
+};

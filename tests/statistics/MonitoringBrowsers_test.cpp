@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/ConfigGroup.h"
+#include "core/FileManager.h"
+#include "platform/network/QtHttpClient.h"
+#include "statistics/IconFile.h"
+#include "statistics/MonitoringBrowsers.h"
+#include "statistics/OVBrowsersUrlInfo.h"
+#include "statistics/RepositorySQLiteUrlStatistics.h"
+#include "statistics/fixtures/StatisticsFixtures.h"
+
+using namespace testsupport;
+
+namespace {
+
+class FakeObserverBrowsers : public IObserverBrowsers {
+public:
+    combine::PassthroughSubject<BrowsersUrlInfoPtr>& didChangeBrowsersUrlInfo() override { return subject; }
+    combine::PassthroughSubject<BrowsersUrlInfoPtr> subject;
+};
+
+// Answers every request at once with a fixed response and remembers the addresses.
+class FakeHttpClient : public IHttpClient {
+public:
+    void get(const QUrl& url, std::function<void(const HttpResponse&)> completion) override {
+        requests.push_back(url);
+        completion(response);
+    }
+    std::vector<QUrl> requests;
+    HttpResponse response{true, 200, "icon-bytes"};
+};
+
+BrowsersUrlInfoPtr page(const std::string& address, const std::string& browser = "Firefox") {
+    return std::make_shared<OVBrowsersUrlInfo>(QUrl(QString::fromStdString(address)), browser, browser + ".desktop",
+                                               30.25, 0);
+}
+
+class MonitoringBrowsersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileManager::createAppFolders();
+        auto repository = std::make_shared<RepositorySQLiteUrlStatistics>();
+        repository->createTable();
+        recorder = std::make_unique<MonitoringBrowsers>(std::make_shared<ConfigGroup>(), observer, repository, http,
+                                                        "favicons.test");
+    }
+    bool iconExists(const std::string& domain) {
+        return QFileInfo::exists(QString::fromStdString(IconFile::pathFor(domain)));
+    }
+
+    ScopedHome home;
+    std::shared_ptr<FakeObserverBrowsers> observer = std::make_shared<FakeObserverBrowsers>();
+    std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
+    std::unique_ptr<MonitoringBrowsers> recorder;
+};
+
+}  // namespace
+
+TEST(UrlCategories, FirstListInTestOrderWins) {
+    ScopedResources resources;
+    resources.write("cat_urls.json", R"({"messengers": ["chat.example"], "shopping": ["shop.example"],
+        "social": ["shop.example", "friends.example"], "video": ["tube.example"], "productivity": ["chat.example", "docs.example"]})");
+    struct Case {
+        const char* domain;
+        const char* code;
+    };
+    for (Case c : {Case{"chat.example", "IM"}, Case{"docs.example", "PROD"}, Case{"shop.example", "SHOP"},
+                   Case{"friends.example", "SOCIAL"}, Case{"tube.example", "VIDEO"}, Case{"Tube.example", "SITE"}}) {
+        SCOPED_TRACE(c.domain);
+        EXPECT_STREQ(code(MonitoringBrowsers::categoryForDomain(c.domain)), c.code);
+    }
+    resources.write("cat_urls.json", R"({"messengers": ["chat.example"]})");
+    EXPECT_STREQ(code(MonitoringBrowsers::categoryForDomain("chat.example")), "SITE");
+}
+
+TEST(FaviconAddress, DomainStaysAQueryValue) {
+    struct Case {
+        const char* domain;
+        const char* address;
+    };
+    for (Case c : {Case{"example.org", "https://icons.test/s2/favicons?domain=example.org&sz=64"},
+                   Case{"evil.test/x?y=1&sz=9#@other.test", "https://icons.test/s2/favicons?domain=evil.test%2Fx%3Fy%3D1%26sz%3D9%23%40other.test&sz=64"},
+                   Case{"/html,hello", "https://icons.test/s2/favicons?domain=%2Fhtml%2Chello&sz=64"}}) {
+        SCOPED_TRACE(c.domain);
+        QUrl url = MonitoringBrowsers::faviconAddress("icons.test", c.domain);
+        EXPECT_EQ(url.toString(QUrl::FullyEncoded).toStdString(), c.address);
+        EXPECT_EQ(url.host().toStdString(), "icons.test");
+        EXPECT_EQ(url.path().toStdString(), "/s2/favicons");
+    }
+}
+
+TEST_F(MonitoringBrowsersTest, SwitchOnStoresTheRowAndFetchesTheMissingIconOnce) {
+    writeSwitches(false, true);
+    observer->subject.send(page("https://www.youtube.com/watch?v=it's\"q\""));
+    observer->subject.send(page("https://www.youtube.com/feed"));
+    auto rows = queryStats("SELECT category, browser, domain, url, time_use, time_non_use FROM stats_url ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "VIDEO");
+    EXPECT_EQ(rows[0][1], "Firefox");
+    EXPECT_EQ(rows[0][2], "youtube.com");
+    EXPECT_EQ(rows[0][3], QUrl("https://www.youtube.com/watch?v=it's\"q\"").toString(QUrl::FullyEncoded).toStdString());
+    EXPECT_EQ(rows[0][4], "30.25");
+    // The second span finds the file written after the first.
+    ASSERT_EQ(http->requests.size(), 1u);
+    EXPECT_EQ(http->requests[0].query().toStdString(), "domain=youtube.com&sz=64");
+    QFile stored(QString::fromStdString(IconFile::pathFor("youtube.com")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), "icon-bytes");
+}
+
+TEST_F(MonitoringBrowsersTest, SwitchOffStoresNothingAndRequestsNothing) {
+    writeSwitches(true, false);
+    observer->subject.send(page("https://example.org/"));
+    EXPECT_TRUE(queryStats("SELECT * FROM stats_url").empty());
+    EXPECT_TRUE(http->requests.empty());
+}
+
+TEST_F(MonitoringBrowsersTest, FailedDownloadsWriteNoFileAndAreAskedAgain) {
+    writeSwitches(false, true);
+    for (HttpResponse response : {HttpResponse{true, 404, "not found"}, HttpResponse{false, 0, {}},
+                                  HttpResponse{true, 500, "error"}}) {
+        http->response = response;
+        observer->subject.send(page("https://example.org/"));
+        EXPECT_FALSE(iconExists("example.org"));
+    }
+    EXPECT_EQ(http->requests.size(), 3u);
+    EXPECT_EQ(queryStats("SELECT * FROM stats_url").size(), 3u);
+}
+
+TEST_F(MonitoringBrowsersTest, AddressWithoutHostIsStoredWithItsFallbackDomain) {
+    writeSwitches(false, true);
+    observer->subject.send(page("data:text/html,hello"));
+    auto rows = queryStats("SELECT domain, category FROM stats_url");
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"/html,hello", "SITE"}}));
+}
+
+// The real client against a local HTTPS service.
+class QtHttpClientTest : public ::testing::Test {
+protected:
+    HttpResponse fetch(const std::string& domain, QtHttpClient& client) {
+        std::optional<HttpResponse> result;
+        client.get(MonitoringBrowsers::faviconAddress(server.host(), domain),
+                   [&](const HttpResponse& response) { result = response; });
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
+        return result.value_or(HttpResponse{});
+    }
+    QtHttpClient::Options options() {
+        QtHttpClient::Options o;
+        o.ssl = server.trusting();
+        o.transferTimeoutMs = 500;
+        return o;
+    }
+    FaviconServer server;
+};
+
+TEST_F(QtHttpClientTest, AnswersStatusAndBodyAndAbandonsStallsAndHugeBodies) {
+    ASSERT_GT(server.port(), 0);
+    QtHttpClient client(options());
+    auto ok = fetch("ok.test", client);
+    EXPECT_TRUE(ok.isHttp);
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_TRUE(ok.body.startsWith("\x89PNG"));
+    auto missing = fetch("missing.test", client);
+    EXPECT_TRUE(missing.isHttp);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_FALSE(fetch("stall.test", client).isHttp);
+    EXPECT_FALSE(fetch("huge.test", client).isHttp);
+}
+
+TEST_F(QtHttpClientTest, UntrustedCertificateIsATransportFailure) {
+    ASSERT_GT(server.port(), 0);
+    QtHttpClient::Options plain;
+    QtHttpClient client(plain);
+    EXPECT_FALSE(fetch("ok.test", client).isHttp);
+}
+
+TEST_F(QtHttpClientTest, RecorderStoresTheServedIconFromABrowserQueue) {
+    ScopedHome home;
+    FileManager::createAppFolders();
+    writeSwitches(false, true);
+    auto observer = std::make_shared<FakeObserverBrowsers>();
+    auto repository = std::make_shared<RepositorySQLiteUrlStatistics>();
+    repository->createTable();
+    MonitoringBrowsers recorder(std::make_shared<ConfigGroup>(), observer, repository,
+                                std::make_shared<QtHttpClient>(options()), server.host());
+    std::thread polling([&] { observer->subject.send(page("https://ok.test/page")); });
+    polling.join();
+    auto path = QString::fromStdString(IconFile::pathFor("ok.test"));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }, 20000));
+    QFile stored(path);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().startsWith("\x89PNG"));
+    observer->subject.send(page("https://missing.test/"));
+    EXPECT_TRUE(waitUntil([&] { return server.requests().size() == 2; }, 20000));
+    spinEventLoop(100);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(IconFile::pathFor("missing.test"))));
+}

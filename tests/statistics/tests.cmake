@@ -1,0 +1,4 @@
+# The program on Xvfb with a window manager, real X programs and a private session bus.
+add_test(NAME statistics.usage_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/usage_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
+set_tests_properties(statistics.usage_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "support/TestSupport.h"
+#include "FakeCardViewModels.h"
+#include "core/VMFactory.h"
+#include "views/DetailsPopover.h"
+#include "views/cards/MonitoringCPUView.h"
+
+using testsupport::spinEventLoop;
+using testsupport::waitUntil;
+
+namespace {
+
+// A window holding one CPU card, placed on the screen where the test wants it.
+struct CardHost {
+    explicit CardHost(QPoint at = QPoint(400, 100)) {
+        viewModel = std::make_shared<FakeCPUViewModel>();
+        window = std::make_unique<QWidget>();
+        window->setFixedSize(270, 120);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(10, 10, 10, 10);
+        card = new MonitoringCPUView(viewModel, std::make_shared<VMFactory>(), window.get());
+        layout->addWidget(card);
+        layout->addStretch(1);
+        window->move(at);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // The pointer starts far from the card.
+        QTest::mouseMove(window.get(), QPoint(260, 110));
+        spinEventLoop(20);
+    }
+    ~CardHost() {
+        window.reset();
+        spinEventLoop(10);
+    }
+
+    QPoint cardCentre() const { return card->rect().center(); }
+    void click() { QTest::mouseClick(card, Qt::LeftButton, {}, cardCentre()); }
+    bool settled(double fill, double outline) const {
+        return std::abs(card->fillOpacity() - fill) < 1e-6 && std::abs(card->outlineOpacity() - outline) < 1e-6;
+    }
+
+    std::shared_ptr<FakeCPUViewModel> viewModel;
+    std::unique_ptr<QWidget> window;
+    MonitoringCPUView* card = nullptr;
+};
+
+TEST(MonitoringCardFrame, NewCardIsAtRest) {
+    CardHost host;
+    EXPECT_FALSE(host.viewModel->isHover());
+    EXPECT_FALSE(host.viewModel->isShowDetails());
+    EXPECT_DOUBLE_EQ(host.card->fillOpacity(), 0.4);
+    EXPECT_DOUBLE_EQ(host.card->outlineOpacity(), 0.0);
+    EXPECT_EQ(host.card->detailsPopover(), nullptr);
+}
+
+TEST(MonitoringCardFrame, PointerRaisesAndLowersTheFillAlongTheSpringWithoutOvershoot) {
+    CardHost host;
+    QTest::mouseMove(host.card, host.cardCentre());
+    ASSERT_TRUE(waitUntil([&] { return host.viewModel->isHover(); }));
+
+    std::vector<double> rising;
+    ASSERT_TRUE(waitUntil([&] {
+        rising.push_back(host.card->fillOpacity());
+        return host.settled(0.7, 0.0);
+    }));
+    for (size_t i = 1; i < rising.size(); ++i) {
+        EXPECT_GE(rising[i], rising[i - 1] - 1e-9);
+        EXPECT_LE(rising[i], 0.7 + 1e-9);
+    }
+    EXPECT_GT(rising.size(), 2u) << "the fill should glide, not jump";
+
+    QTest::mouseMove(host.window.get(), QPoint(260, 110));
+    ASSERT_TRUE(waitUntil([&] { return !host.viewModel->isHover(); }));
+    std::vector<double> falling;
+    ASSERT_TRUE(waitUntil([&] {
+        falling.push_back(host.card->fillOpacity());
+        return host.settled(0.4, 0.0);
+    }));
+    for (size_t i = 1; i < falling.size(); ++i) {
+        EXPECT_LE(falling[i], falling[i - 1] + 1e-9);
+        EXPECT_GE(falling[i], 0.4 - 1e-9);
+    }
+}
+
+TEST(MonitoringCardFrame, ClickOpensDetailsOnTheLeadingSideWithTheOutline) {
+    CardHost host;
+    QTest::mouseMove(host.card, host.cardCentre());
+    host.click();
+    EXPECT_EQ(host.viewModel->toggles, 1);
+    ASSERT_TRUE(waitUntil([&] { return host.card->detailsPopover() && host.card->detailsPopover()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return host.settled(0.7, 0.3); }));
+
+    DetailsPopover* popover = host.card->detailsPopover();
+    QRect card(host.card->mapToGlobal(QPoint(0, 0)), host.card->size());
+    EXPECT_EQ(popover->arrowEdge(), Qt::RightEdge);
+    EXPECT_EQ(popover->geometry().right() + 1, card.left()) << "the arrow's tip touches the card's leading edge";
+    EXPECT_EQ(popover->geometry().top() + popover->arrowOffset(), card.center().y());
+
+    // Leaving the card while the details are open keeps the card lit.
+    host.viewModel->setIsHover(false);
+    spinEventLoop(50);
+    EXPECT_DOUBLE_EQ(host.card->fillOpacity(), 0.7);
+}
+
+TEST(MonitoringCardFrame, NoRoomOnTheLeadingSideOpensOnTheTrailingSide) {
+    CardHost host(QPoint(0, 100));
+    host.click();
+    ASSERT_TRUE(waitUntil([&] { return host.card->detailsPopover() != nullptr; }));
+    DetailsPopover* popover = host.card->detailsPopover();
+    QRect card(host.card->mapToGlobal(QPoint(0, 0)), host.card->size());
+    EXPECT_EQ(popover->arrowEdge(), Qt::LeftEdge);
+    EXPECT_EQ(popover->geometry().left(), card.right() + 1);
+}
+
+TEST(MonitoringCardFrame, ClickOutsideDismissesAndWritesFalse) {
+    CardHost host;
+    QTest::mouseMove(host.card, host.cardCentre());
+    host.click();
+    ASSERT_TRUE(waitUntil([&] { return host.card->detailsPopover() && host.card->detailsPopover()->isVisible(); }));
+    QPointer<DetailsPopover> popover = host.card->detailsPopover();
+
+    // Outside both the popover and the card; the popup holds the pointer, so the press
+    // reaches it.
+    QPoint outside = popover->mapFromGlobal(QPoint(10, 500));
+    QTest::mouseMove(popover, outside);
+    QTest::mouseClick(popover, Qt::LeftButton, {}, outside);
+    ASSERT_TRUE(waitUntil([&] { return !host.viewModel->isShowDetails(); }));
+    ASSERT_TRUE(waitUntil([&] { return popover.isNull(); })) << "the details content is released";
+    EXPECT_EQ(host.card->detailsPopover(), nullptr);
+    EXPECT_FALSE(host.viewModel->isHover()) << "the pointer is outside the card now";
+    ASSERT_TRUE(waitUntil([&] { return host.settled(0.4, 0.0); }));
+    EXPECT_EQ(host.viewModel->toggles, 1);
+}
+
+// A second tap on the card closes the details for good, whichever way the toolkit hands
+// the press over: to the open popup (which holds the pointer) or to the card itself.
+class SecondTap : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SecondTap, ClosesWithoutReopening) {
+    bool pressReachesPopup = GetParam();
+    CardHost host;
+    QTest::mouseMove(host.card, host.cardCentre());
+    host.click();
+    ASSERT_TRUE(waitUntil([&] { return host.card->detailsPopover() && host.card->detailsPopover()->isVisible(); }));
+    QPointer<DetailsPopover> popover = host.card->detailsPopover();
+
+    if (pressReachesPopup) {
+        QTest::mousePress(popover, Qt::LeftButton, {}, popover->mapFromGlobal(host.card->mapToGlobal(host.cardCentre())));
+        QTest::mouseRelease(host.card, Qt::LeftButton, {}, host.cardCentre());
+    } else {
+        host.click();
+    }
+    spinEventLoop(100);
+    EXPECT_FALSE(host.viewModel->isShowDetails());
+    EXPECT_TRUE(popover.isNull());
+    EXPECT_EQ(host.card->detailsPopover(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return host.settled(0.7, 0.0); })) << "still under the pointer, outline gone";
+
+    // The next tap opens the details again.
+    host.click();
+    ASSERT_TRUE(waitUntil([&] { return host.card->detailsPopover() != nullptr; }));
+    EXPECT_NE(host.card->detailsPopover(), popover.data());
+}
+
+INSTANTIATE_TEST_SUITE_P(PressRoutes, SecondTap, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "PressOnPopup" : "PressOnCard"; });
+
+TEST(MonitoringCardFrame, CpuValueFadesToItsNewText) {
+    CardHost host;
+    auto* value = host.card->findChildren<AnimatedText*>().back();
+    ASSERT_EQ(value->text(), "0 %");
+    host.viewModel->text.set("42 %");
+    ASSERT_TRUE(waitUntil([&] { return value->text() == "42 %"; }));
+    EXPECT_LT(value->progress(), 1.0);
+    ASSERT_TRUE(waitUntil([&] { return value->progress() == 1.0; }));
+}
+
+}  // namespace

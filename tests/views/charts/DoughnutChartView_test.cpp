@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "support/RenderSupport.h"
+#include "views/Color.h"
+#include "views/charts/DoughnutChartView.h"
+
+using namespace rendersupport;
+
+namespace {
+
+// The colour in the middle of the ring at a share of the way round, clockwise from twelve.
+QColor ringAt(const QImage& image, double share, double strokeWidth = 30) {
+    double radius = (std::min(image.width(), image.height()) - strokeWidth) / 2;
+    double angle = share * 2 * std::numbers::pi;
+    return image.pixelColor(int(image.width() / 2.0 + radius * std::sin(angle)),
+                            int(image.height() / 2.0 - radius * std::cos(angle)));
+}
+
+QImage drawn(std::vector<DoughnutSegment> segments) {
+    DoughnutChartView view;
+    view.resize(150, 150);
+    view.setData({std::move(segments), 30, 0});
+    return render(view);
+}
+
+TEST(DoughnutChartView, SegmentsTakeTheirShareInOrderAndTheTransparentRestStaysEmpty) {
+    const QColor app = Palette::qcolor(Palette::appMemory), wired = Palette::qcolor(Palette::wiredMemory),
+                 compressed = Palette::qcolor(Palette::compressedMemory);
+    QImage image = drawn({{9.5, app}, {2.25, wired}, {1.5, compressed}, {2.75, Qt::transparent}});
+    EXPECT_TRUE(near(ringAt(image, 0.02), app));
+    EXPECT_TRUE(near(ringAt(image, 9.4 / 16), app));
+    EXPECT_TRUE(near(ringAt(image, 10.6 / 16), wired));
+    EXPECT_TRUE(near(ringAt(image, 12.5 / 16), compressed));
+    EXPECT_EQ(ringAt(image, 14.5 / 16).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(75, 75).alpha(), 0);  // the hole
+}
+
+TEST(DoughnutChartView, ZeroOrNegativeSumDrawsAnEmptyRing) {
+    for (const auto& segments : {std::vector<DoughnutSegment>{{0, Qt::red}, {0, Qt::blue}},
+                                 std::vector<DoughnutSegment>{{-3, Qt::red}, {1, Qt::transparent}, {-1, Qt::blue}},
+                                 std::vector<DoughnutSegment>{{NAN, Qt::red}},
+                                 std::vector<DoughnutSegment>{}}) {
+        QImage image = drawn(segments);
+        EXPECT_EQ(countOpaque(image, image.rect()), 0);
+        for (double f : DoughnutChartView::fractions(segments)) EXPECT_EQ(f, 0);
+    }
+}
+
+TEST(DoughnutChartView, ANegativeSegmentCountsAsZero) {
+    // A negative "other" slice (categories above the used space): the categories share the ring.
+    QImage image = drawn({{1, Qt::red}, {-0.5, QColor(0, 255, 0)}, {1, Qt::blue}});
+    EXPECT_TRUE(near(ringAt(image, 0.25), Qt::red));
+    EXPECT_TRUE(near(ringAt(image, 0.75), Qt::blue));
+    EXPECT_EQ(countNear(image, image.rect(), QColor(0, 255, 0), 40), 0);
+    auto shares = DoughnutChartView::fractions({{1, Qt::red}, {-0.5, Qt::green}, {1, Qt::blue}});
+    EXPECT_EQ(shares, (std::vector<double>{0.5, 0, 0.5}));
+}
+
+TEST(DoughnutChartView, NewDataGlidesFromTheDrawnShares) {
+    DoughnutChartView view;
+    view.resize(150, 150);
+    view.setData({{{1, Qt::red}, {1, Qt::blue}}, 30, 0});
+    view.setData({{{3, Qt::red}, {1, Qt::blue}, {1, Qt::green}}, 30, 1000});
+    ASSERT_TRUE(view.isAnimating());
+    // A segment that was not there starts at nothing.
+    EXPECT_EQ(view.shownFractions(), (std::vector<double>{0.5, 0.5, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/RenderSupport.h"
+#include "views/Color.h"
+#include "views/charts/LineChartView.h"
+#include "views/charts/LoadGraphView.h"
+
+using namespace rendersupport;
+
+namespace {
+
+// A chart drawn at once (no glide), 240 x 120, with or without grid.
+struct Chart {
+    explicit Chart(std::vector<double> values, bool grid = false, QColor color = Palette::qcolor(Palette::accent)) {
+        view.resize(240, 120);
+        view.setTopLine(LineChartTopLine{color});
+        auto data = LoadGraphView::makeChartData(values, color, grid);
+        data.animationMilliseconds = 0;
+        view.setData(data);
+    }
+    QImage image() { return render(view); }
+    LineChartView view;
+};
+
+// Alpha of the fill at the bottom of the column: above 0 where the area reaches.
+bool filledAt(const QImage& image, int x, int y) { return image.pixelColor(x, y).alpha() > 20; }
+
+TEST(LineChartView, FewerThanTwoValuesShowTheNoDataTextAndNoArea) {
+    for (const auto& values : {std::vector<double>{}, std::vector<double>{42}}) {
+        Chart chart(values);
+        QImage image = chart.image();
+        // No area at the bottom corners, where a line would have filled.
+        EXPECT_FALSE(filledAt(image, 5, 115));
+        EXPECT_FALSE(filledAt(image, 235, 115));
+        // The text sits in the middle in the text colour.
+        EXPECT_GT(countNear(image, QRect(60, 40, 120, 40), Palette::qcolor(Palette::text), 40), 10);
+        EXPECT_EQ(chart.view.data().noDataText, QStringLiteral("No Data"));
+    }
+}
+
+TEST(LineChartView, TwoValuesDrawTheAreaAndTheTopLine) {
+    Chart chart({50, 50});
+    QImage image = chart.image();
+    EXPECT_FALSE(filledAt(image, 120, 30));  // above the line: nothing
+    EXPECT_TRUE(filledAt(image, 120, 100));  // under it: the gradient
+    // The top line at half height is the line colour at full opacity.
+    EXPECT_TRUE(near(image.pixelColor(120, 60), Palette::qcolor(Palette::accent), 20));
+    // The fill is lighter at the bottom than at the top of the area (0.75 to 0.15).
+    EXPECT_GT(image.pixelColor(120, 70).alpha(), image.pixelColor(120, 115).alpha());
+}
+
+struct RangeCase {
+    std::vector<double> values;
+    double bottom, top;
+};
+
+TEST(LineChartView, ValueAxisSpansZeroToHundredAndWidensForTheData) {
+    const RangeCase cases[] = {
+        {{}, 0, 100},
+        {{5, 40, 12}, 0, 100},
+        {{10, 250}, 0, 250},
+        {{-20, 30}, -20, 100},
+        {{NAN, 120}, 0, 120},
+    };
+    for (const auto& c : cases) {
+        auto [bottom, top] = LineChartView::valueRange(c.values, 0, 100);
+        EXPECT_EQ(bottom, c.bottom);
+        EXPECT_EQ(top, c.top);
+    }
+}
+
+TEST(LineChartView, AValueAboveHundredRaisesTheTopInsteadOfLeavingTheChart) {
+    // 250 is the top: the line reaches the upper edge there, and 125 sits at half height.
+    Chart chart({125, 125, 250});
+    QImage image = chart.image();
+    EXPECT_FALSE(filledAt(image, 3, 40));
+    EXPECT_TRUE(filledAt(image, 3, 80));
+    EXPECT_TRUE(filledAt(image, 237, 5));
+}
+
+TEST(LineChartView, GridIsDrawnOnlyWhenShown) {
+    const QColor grid = Palette::qcolor(Palette::grid, 0.85);
+    Chart shown({}, true);
+    Chart hidden({}, false);
+    // Column 0 is a vertical grid line, row 0 a horizontal one.
+    EXPECT_TRUE(near(shown.image().pixelColor(0, 20), grid));
+    EXPECT_TRUE(near(shown.image().pixelColor(20, 0), grid));
+    EXPECT_EQ(shown.view.data().grid.verticalLines, 24);
+    EXPECT_EQ(shown.view.data().grid.horizontalLines, 12);
+    EXPECT_EQ(hidden.image().pixelColor(0, 20).alpha(), 0);
+}
+
+TEST(LineChartView, AShorterThenLongerHistoryGlidesWithoutAJumpAtItsNewestEnd) {
+    LineChartView view;
+    view.resize(240, 120);
+    std::vector<double> full;
+    for (int i = 0; i < 30; ++i) full.push_back(i);
+    auto data = LoadGraphView::makeChartData(full, Qt::red, false);
+    data.animationMilliseconds = 0;
+    view.setData(data);
+
+    // The sampler drops the oldest sample, then appends the new one, in one turn.
+    data.animationMilliseconds = 1000;
+    data.values.assign(full.begin() + 1, full.end());
+    view.setData(data);
+    data.values.push_back(95);
+    view.setData(data);
+
+    ASSERT_TRUE(view.isAnimating());
+    ASSERT_EQ(view.shownValues().size(), 30u);
+    // The glide starts from the drawing as it was: the newest point still at 29.
+    EXPECT_DOUBLE_EQ(view.shownValues().back(), 29);
+    EXPECT_DOUBLE_EQ(view.shownValues()[1], 1);
+}
+
+TEST(LineChartView, FirstLineRisesFromTheBottomOfTheAxis) {
+    LineChartView view;
+    view.resize(240, 120);
+    view.setData(LoadGraphView::makeChartData({30, 60}, Qt::red, false));
+    ASSERT_TRUE(view.isAnimating());
+    EXPECT_DOUBLE_EQ(view.shownValues()[0], 0);
+    EXPECT_DOUBLE_EQ(view.shownValues()[1], 0);
+}
+
+}  // namespace

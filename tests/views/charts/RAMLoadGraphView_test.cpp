@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "viewmodels/IRAMLoadGraphViewModel.h"
+#include "views/Color.h"
+#include "views/charts/DoughnutChartView.h"
+#include "views/charts/DoughnutPanelView.h"
+#include "views/charts/DoughnutTotalView.h"
+#include "views/charts/RAMLoadGraphView.h"
+
+namespace {
+
+class FakeRAMViewModel : public IRAMLoadGraphViewModel {
+public:
+    ITEM ramLoadItem() const override { return item; }
+    std::string totalMemory() const override { return "16.00"; }
+    std::string appMemoryGbFormatted() const override { return "9.50 GB"; }
+    std::string reservedMemoryGbFormatted() const override { return "2.25 GB"; }
+    std::string compressedMemoryGbFormatted() const override { return "1.50 GB"; }
+    ITEM item{QUuid::createUuid(), 9.5, 2.75, 1.5, 2.25, 16};
+};
+
+TEST(RAMLoadGraphView, SegmentsAreAppWiredCompressedAndAnEmptyRest) {
+    RamLoadItem item(QUuid::createUuid(), 9.5, 2.75, 1.5, 2.25, 16);
+    auto data = RAMLoadGraphView::makeChartData(item);
+    ASSERT_EQ(data.segments.size(), 4u);
+    EXPECT_EQ(data.segments[0].value, 9.5);
+    EXPECT_EQ(data.segments[0].color, Palette::qcolor(Palette::appMemory));
+    EXPECT_EQ(data.segments[1].value, 2.25);
+    EXPECT_EQ(data.segments[1].color, Palette::qcolor(Palette::wiredMemory));
+    EXPECT_EQ(data.segments[2].value, 1.5);
+    EXPECT_EQ(data.segments[2].color, Palette::qcolor(Palette::compressedMemory));
+    EXPECT_EQ(data.segments[3].value, 2.75);
+    EXPECT_EQ(data.segments[3].color.alpha(), 0);
+    EXPECT_EQ(data.strokeWidth, 30);
+    EXPECT_EQ(data.animationMilliseconds, 1000);
+}
+
+TEST(RAMLoadGraphView, NoDoughnutBeforeOnScreenThenOneBuildPerNewItem) {
+    auto vm = std::make_shared<FakeRAMViewModel>();
+    RAMLoadGraphView view(vm);
+    view.resize(280, 240);
+    // The centre total is there from the start; the doughnut is not.
+    EXPECT_EQ(view.total()->total(), QStringLiteral("16.00"));
+    EXPECT_FALSE(view.data().has_value());
+    EXPECT_EQ(view.panel()->chart(), nullptr);
+    view.show();
+    ASSERT_TRUE(view.data().has_value());
+    EXPECT_EQ(view.dataBuilds(), 1);
+    // Two samples with equal amounts still are two items.
+    for (int i = 0; i < 2; ++i) {
+        vm->item = RamLoadItem(QUuid::createUuid(), 9.5, 2.75, 1.5, 2.25, 16);
+        vm->sendChange();
+        testsupport::spinEventLoop(10);
+    }
+    EXPECT_EQ(view.dataBuilds(), 3);
+    // Before the first sample all amounts are 0: an empty ring.
+    vm->item = RamLoadItem(QUuid::createUuid(), 0, 0, 0, 0, 0);
+    vm->sendChange();
+    testsupport::spinEventLoop(10);
+    for (double f : DoughnutChartView::fractions(view.data()->segments)) EXPECT_EQ(f, 0);
+}
+
+}  // namespace

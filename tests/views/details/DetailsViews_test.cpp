@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+
+#include "support/TestSupport.h"
+#include "viewmodels/IMonitoringConnectedDevicesDetailsViewModel.h"
+#include "viewmodels/IMonitoringNetworkDetailsViewModel.h"
+#include "views/Color.h"
+#include "views/charts/LineChartView.h"
+#include "views/charts/LoadGraphView.h"
+#include "views/common/ProgressBarView.h"
+#include "views/common/TextView.h"
+#include "views/details/ConnectedDiskItemView.h"
+#include "views/details/MonitoringConnectedDevicesDetailsView.h"
+#include "views/details/MonitoringNetworkDetailsView.h"
+
+namespace {
+
+class FakeNetworkViewModel : public IMonitoringNetworkDetailsViewModel {
+public:
+    std::string downloadSpeedFormatted() const override { return "2 MB/sec"; }
+    std::string uploadSpeedFormatted() const override { return "1 MB/sec"; }
+    std::vector<double> downloadSpeedHistory() const override { return download; }
+    std::vector<double> uploadSpeedHistory() const override { return upload; }
+    std::string totalDownloadDataFormatted() const override { return "20 MB"; }
+    std::string totalUploadDataFormatted() const override { return "10 MB"; }
+    std::vector<double> download, upload;
+};
+
+class FakeDevicesViewModel : public IMonitoringConnectedDevicesDetailsViewModel {
+public:
+    std::vector<ITEM> connectedDisks() const override { return disks; }
+    std::vector<ITEM> disks;
+};
+
+ConnectedDiskItem disk(const char* name, double percent, QUuid id = QUuid::createUuid()) {
+    return ConnectedDiskItem(id, name, "64 GB", "16 GB", "48 GB", percent);
+}
+
+TEST(MonitoringNetworkDetailsView, UploadCardAboveDownloadWithTheirColoursAndHistories) {
+    auto vm = std::make_shared<FakeNetworkViewModel>();
+    MonitoringNetworkDetailsView view(vm);
+    view.show();
+    EXPECT_EQ(view.size(), QSize(300, 360));
+    // Empty histories: both charts show their empty state.
+    EXPECT_TRUE(view.upload().chart->chart()->shownValues().empty());
+    EXPECT_EQ(view.upload().total->text(), QStringLiteral("10 MB"));
+    EXPECT_EQ(view.download().speed->text(), QStringLiteral("2 MB/sec"));
+    EXPECT_LT(view.upload().chart->mapTo(&view, QPoint()).y(), view.download().chart->mapTo(&view, QPoint()).y());
+    EXPECT_EQ(view.upload().chart->chart()->data().gradientTop.rgb(), Palette::qcolor(Palette::secondaryLine).rgb());
+    EXPECT_EQ(view.download().chart->chart()->data().gradientTop.rgb(), Palette::qcolor(Palette::accent).rgb());
+
+    vm->upload = {1, 250};
+    vm->sendChange();
+    testsupport::spinEventLoop(10);
+    EXPECT_EQ(view.upload().chart->percents(), vm->upload);
+    EXPECT_EQ(LineChartView::valueRange(view.upload().chart->percents(), 0, 100).second, 250);
+}
+
+TEST(MonitoringConnectedDevicesDetailsView, EmptyTextOrOneRowPerDiskInOrder) {
+    auto vm = std::make_shared<FakeDevicesViewModel>();
+    MonitoringConnectedDevicesDetailsView view(vm);
+    view.show();
+    EXPECT_EQ(view.size(), QSize(300, 300));
+    EXPECT_TRUE(view.emptyText()->isVisible());
+    EXPECT_TRUE(view.rows().empty());
+
+    const QUuid first = QUuid::createUuid();
+    vm->disks = {disk("USB", 25, first), disk("Backup", 150)};
+    vm->sendChange();
+    testsupport::spinEventLoop(10);
+    auto rows = view.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(view.emptyText()->isVisible());
+    EXPECT_EQ(rows[0]->name()->text(), QStringLiteral("USB"));
+    EXPECT_EQ(rows[1]->name()->text(), QStringLiteral("Backup"));
+    EXPECT_LT(rows[0]->mapTo(&view, QPoint()).y(), rows[1]->mapTo(&view, QPoint()).y());
+    EXPECT_EQ(rows[1]->bar()->percent(), 150);
+
+    // The same id keeps its row; a new id is a new row.
+    vm->disks = {disk("USB", 30, first), disk("Backup", 150)};
+    vm->sendChange();
+    testsupport::spinEventLoop(10);
+    EXPECT_EQ(view.rows()[0], rows[0]);
+    EXPECT_NE(view.rows()[1], rows[1]);
+
+    // Many disks scroll within the fixed height.
+    vm->disks.clear();
+    for (int i = 0; i < 6; ++i) vm->disks.push_back(disk("Disk", i * 10));
+    vm->sendChange();
+    testsupport::spinEventLoop(10);
+    EXPECT_EQ(view.size(), QSize(300, 300));
+    EXPECT_GT(view.scrollArea()->widget()->sizeHint().height(), view.scrollArea()->viewport()->height());
+
+    vm->disks.clear();
+    vm->sendChange();
+    testsupport::spinEventLoop(10);
+    EXPECT_TRUE(view.rows().empty());
+    EXPECT_TRUE(view.emptyText()->isVisible());
+}
+
+}  // namespace
