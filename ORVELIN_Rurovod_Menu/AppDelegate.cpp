@@ -33,15 +33,13 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // The usage observers start following their events as they are made.
     auto observerApplications = container.resolve<IObserverApplications>();
-    // Until the browser observer is registered, page statistics are not recorded.
-    auto observerBrowsers = container.container().resolve<IObserverBrowsers>();
+    auto observerBrowsers = container.resolve<IObserverBrowsers>();
     auto configGroup = container.resolve<IConfigGroup>();
     auto repositoryApplications = container.resolve<IRepositoryApplicationStatistics>();
     auto repositoryUrls = container.resolve<IRepositoryUrlStatistics>();
     monitoringApplications_ =
         std::make_unique<MonitoringApplications>(configGroup, observerApplications, repositoryApplications);
-    if (observerBrowsers)
-        monitoringBrowsers_ = std::make_unique<MonitoringBrowsers>(configGroup, observerBrowsers, repositoryUrls);
+    monitoringBrowsers_ = std::make_unique<MonitoringBrowsers>(configGroup, observerBrowsers, repositoryUrls);
 
     appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
     appCoordinator_->start();

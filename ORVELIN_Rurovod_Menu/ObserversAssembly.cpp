@@ -15,6 +15,7 @@
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Workspace.h"
 #include "statistics/ObserverApplications.h"
+#include "statistics/ObserverBrowsers.h"
 
 namespace {
 
@@ -57,6 +58,13 @@ void ObserversAssembly::assemble(di::Container& container) {
         .registerService<IObserverApplications>([](di::Resolver&) {
             return ObserverApplications::make(X11Workspace::shared(), X11InputMonitor::shared(),
                                               DBusScreenLockNotifier::shared(), SystemClock::shared());
+        })
+        .inObjectScope(di::ObjectScope::container);
+    container
+        .registerService<IObserverBrowsers>([](di::Resolver&) {
+            return ObserverBrowsers::make(X11Workspace::shared(), X11InputMonitor::shared(),
+                                          DBusScreenLockNotifier::shared(), SystemClock::shared(),
+                                          BrowserEnvironment::system());
         })
         .inObjectScope(di::ObjectScope::container);
 }

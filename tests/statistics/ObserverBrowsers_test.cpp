@@ -329,8 +329,10 @@ TEST(ObserverBrowsersThreads, ChecksOnPollingQueuesRaceActivationsInputsAndLocks
             fakes.scripts->printsFor(resource, "https://" + resource + ".test/" + std::to_string(page++ % 4));
             std::vector<std::shared_ptr<FakeTimer>> timers;
             {
+                // The newest timers: every older one was cancelled by a restart or a stop.
                 std::lock_guard lock(*fakes.timersMutex);
-                timers = *fakes.timers;
+                auto& all = *fakes.timers;
+                timers.assign(all.size() > 4 ? all.end() - 4 : all.begin(), all.end());
             }
             for (auto& timer : timers) timer->fire();
         }
@@ -341,7 +343,12 @@ TEST(ObserverBrowsersThreads, ChecksOnPollingQueuesRaceActivationsInputsAndLocks
     // Bursts of each kind of main-thread event, so that no other event's locking happens to
     // order them with the checks.
     const char* fronts[] = {"chromium", "firefox-esr", "xterm", "chromium", "chromium", "gedit"};
-    for (int i = 0; i < 120; ++i) {
+    auto recorded = [&] {
+        std::lock_guard lock(mutex);
+        return times.size();
+    };
+    // Goes on until the queues have taken part, however the threads were scheduled.
+    for (int i = 0; i < 120 || (recorded() < 200 && i < 200000); ++i) {
         workspace->activate(application(fronts[i % 6]));
         for (int k = 0; k < 5; ++k) {
             clock->advance(k == 0 && i % 3 == 0 ? 301 : 1);
@@ -355,7 +362,7 @@ TEST(ObserverBrowsersThreads, ChecksOnPollingQueuesRaceActivationsInputsAndLocks
     firefoxQueue.join();
 
     std::lock_guard lock(mutex);
-    EXPECT_FALSE(times.empty());
+    EXPECT_GE(times.size(), 200u);
     for (auto [use, nonUse] : times) {
         EXPECT_GE(nonUse, 0.0);
         EXPECT_LE(nonUse, use);
