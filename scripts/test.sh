@@ -13,5 +13,9 @@ ctest --output-on-failure -j "$(nproc)" --timeout 300
 tsan=${TSAN_BUILD_DIR:-$root/build-tsan}
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELIN_TSAN=ON >/dev/null
 cmake --build "$tsan" -j "$(nproc)" --target tests_statistics
-TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ORVELIN_RESOURCES="$tsan/resources" \
-  "$tsan/tests/tests_statistics"
+# Qt's network thread is not instrumented and leaves the sanitizer's bookkeeping unreliable
+# for the rest of its process, so the tests that use it run in a process of their own.
+for filter in 'QtHttpClientTest.*' '-QtHttpClientTest.*'; do
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ORVELIN_RESOURCES="$tsan/resources" \
+    "$tsan/tests/tests_statistics" --gtest_filter="$filter"
+done
