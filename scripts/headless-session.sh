@@ -3,21 +3,27 @@
 # so the status item exists for real. Sets DISPLAY; HEADLESS_PIDS lists what it started.
 HEADLESS_PIDS=()
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 130); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-  done
-  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number to the given descriptor.
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   HEADLESS_PIDS+=($!)
+  for _ in $(seq 1 100); do [ -s "$display_file" ] && break; sleep 0.05; done
+  display=":$(head -n1 "$display_file" | tr -d '[:space:]')"
+  rm -f "$display_file"
   export DISPLAY=$display
   for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &
   HEADLESS_PIDS+=($!)
   # Qt takes the XEmbed tray of tint2 when there is no session bus.
-  unset DBUS_SESSION_BUS_ADDRESS
+  # "disabled:" rather than unset: with no address at all Qt's accessibility layer waits
+  # seconds for a bus on the first text it shows.
+  export DBUS_SESSION_BUS_ADDRESS=disabled:
   tint2 >/dev/null 2>&1 &
   HEADLESS_PIDS+=($!)
   for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && \
+    # xprop exits 0 also when the property is missing: look for the window id.
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && \
+      xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW' && \
       xdotool search --class tint2 >/dev/null 2>&1 && break
     sleep 0.1
   done

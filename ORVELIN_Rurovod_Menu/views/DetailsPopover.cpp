@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -101,6 +102,11 @@ void DetailsPopover::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(outline(), popoverBackground(QRectF(bodyRect()), layoutDirection()));
+}
+
+void DetailsPopover::mousePressEvent(QMouseEvent* event) {
+    if (!rect().contains(event->position().toPoint())) dismissingPress_ = event->globalPosition().toPoint();
+    QWidget::mousePressEvent(event);  // a popup closes itself on a press outside it
 }
 
 void DetailsPopover::hideEvent(QHideEvent* event) {

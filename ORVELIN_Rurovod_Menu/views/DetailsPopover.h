@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 // The second popover a card opens beside itself: a transient popup holding the card's
 // details content, with an arrow on the edge that faces the card. It opens on the card's
@@ -33,6 +34,10 @@ public:
     // The rectangle of the body (the content), without the arrow, in popover coordinates.
     QRect bodyRect() const;
 
+    // Where the press that closed the popover was, in screen coordinates; none when it
+    // was closed otherwise (Escape).
+    std::optional<QPoint> dismissingPress() const { return dismissingPress_; }
+
 signals:
     // The user closed the popover (outside click, Escape).
     void dismissed();
@@ -40,6 +45,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void layoutForEdge(Qt::Edge edge);
@@ -50,4 +56,5 @@ private:
     Qt::Edge arrowEdge_ = Qt::RightEdge;
     int arrowOffset_ = 0;
     bool quiet_ = false;
+    std::optional<QPoint> dismissingPress_;
 };

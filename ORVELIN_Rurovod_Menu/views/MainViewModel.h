@@ -1,10 +1,10 @@
 #pragma once
 
-// The root view's own model: it holds nothing; its creation and release are printed.
-class MainViewModel {
+#include "viewmodels/ObservableObject.h"
+
+// The root view's own model: it publishes nothing; its creation and release are printed.
+class MainViewModel : public ObservableObject {
 public:
     MainViewModel();
-    ~MainViewModel();
-    MainViewModel(const MainViewModel&) = delete;
-    MainViewModel& operator=(const MainViewModel&) = delete;
+    ~MainViewModel() override;
 };

@@ -75,6 +75,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
         auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
         if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3 || dash - fields.begin() < 6) continue;
         MountEntry entry;
+        std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), entry.mountId);
         std::string_view device = fields[2];
         std::size_t colon = device.find(':');
         if (colon == std::string_view::npos) continue;

@@ -9,6 +9,7 @@ namespace volumes {
 
 // One line of /proc/self/mountinfo.
 struct MountEntry {
+    unsigned mountId = 0;  // unique while mounted
     unsigned major = 0, minor = 0;
     std::string root;        // the mounted folder inside its file system
     std::string mountPoint;  // unescaped

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,10 +20,18 @@ namespace volumes {
 namespace {
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[16384];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 std::string realPath(const std::string& path) {
@@ -67,13 +76,17 @@ std::string lastComponent(const std::string& path) {
 
 }  // namespace
 
-MountedVolumes::MountedVolumes()
-    : MountedVolumes(Paths{}, [](const std::string& mountPoint, std::int64_t& total, std::int64_t& available) {
-          return capacityWithTimeout(mountPoint, total, available, std::chrono::milliseconds(500));
-      }) {}
+MountedVolumes::MountedVolumes() : MountedVolumes(Paths{}, capacityOf) {}
+
+int MountedVolumes::capacityOf(const MountEntry& mount, std::int64_t& total, std::int64_t& available) {
+    // A thread per call costs far more than the call: only where a server can stall it.
+    bool mayHang = isNetworkFileSystem(mount.fsType) || mount.fsType.rfind("fuse", 0) == 0;
+    if (!mayHang) return capacityNow(mount.mountPoint, total, available);
+    return capacityWithTimeout(mount.mountPoint, total, available, std::chrono::milliseconds(500));
+}
 
 MountedVolumes::MountedVolumes(Paths paths, CapacityReader capacity)
-    : paths_(std::move(paths)), capacity_(std::move(capacity)) {}
+    : paths_(std::move(paths)), capacity_(std::move(capacity)), systemName_(systemName()) {}
 
 int MountedVolumes::capacityNow(const std::string& mountPoint, std::int64_t& total, std::int64_t& available) {
     struct statvfs info{};
@@ -104,6 +117,11 @@ int MountedVolumes::capacityWithTimeout(const std::string& mountPoint, std::int6
         std::int64_t t = 0, a = 0;
         int result = capacityNow(mountPoint, t, a);
         {
+            // No longer pending before the caller hears of it, so its next call may start.
+            std::lock_guard pendingLock(pendingMutex);
+            pending.erase(mountPoint);
+        }
+        {
             std::lock_guard lock(call->mutex);
             call->result = result;
             call->total = t;
@@ -111,8 +129,6 @@ int MountedVolumes::capacityWithTimeout(const std::string& mountPoint, std::int6
             call->finished = true;
         }
         call->done.notify_all();
-        std::lock_guard lock(pendingMutex);
-        pending.erase(mountPoint);
     }).detach();
     std::unique_lock lock(call->mutex);
     if (!call->done.wait_for(lock, timeout, [&] { return call->finished; })) return ETIMEDOUT;
@@ -182,6 +198,9 @@ std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
     auto labels = labelsByDevice(paths_.dev + "/disk/by-label");
     std::vector<VolumeRecord> records;
     records.reserve(mounts.size());
+    // Only the mounts of this tick stay cached.
+    decltype(internalByMount_) previous;
+    previous.swap(internalByMount_);
     for (const auto& m : mounts) {
         VolumeRecord record;
         record.url = "file://" + m.mountPoint + (m.mountPoint == "/" ? "" : "/");
@@ -189,14 +208,14 @@ std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
         bool network = isNetworkFileSystem(m.fsType);
 
         std::optional<std::string> label;
-        if (blockDevice) {
+        if (blockDevice && !labels.empty()) {
             auto found = labels.find(realPath(devicePath(m.source)));
             if (found != labels.end()) label = found->second;
         }
-        record.name = label ? *label : m.mountPoint == "/" ? systemName() : lastComponent(m.mountPoint);
+        record.name = label ? *label : m.mountPoint == "/" ? systemName_ : lastComponent(m.mountPoint);
 
         std::int64_t total = 0, available = 0;
-        if (int error = capacity_(m.mountPoint, total, available); error != 0) {
+        if (int error = capacity_(m, total, available); error != 0) {
             record.error = std::strerror(error);
         } else {
             record.totalCapacity = total;
@@ -204,7 +223,13 @@ std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
         }
 
         if (network) record.isInternal = false;
-        else if (blockDevice) record.isInternal = isInternalDevice(m);
+        else if (blockDevice) {
+            auto key = std::make_tuple(m.mountId, m.major, m.minor);
+            auto cached = previous.find(key);
+            bool internal = cached != previous.end() ? cached->second : isInternalDevice(m);
+            internalByMount_.emplace(key, internal);
+            record.isInternal = internal;
+        }
         else record.isInternal = m.mountPoint == "/" || m.fsType == "zfs";
 
         if (m.major != 0 || m.minor != 0) record.identifier = std::to_string(m.major) + ":" + std::to_string(m.minor);

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
+#include <tuple>
 #include <string>
 
 #include "platform/volumes/IVolumeSource.h"
@@ -32,8 +34,8 @@ public:
         std::string dev = "/dev";
         std::string osRelease = "/etc/os-release";
     };
-    // Fills total and available bytes; returns 0 or an errno value.
-    using CapacityReader = std::function<int(const std::string& mountPoint, std::int64_t& total, std::int64_t& available)>;
+    // Fills total and available bytes of a mount; returns 0 or an errno value.
+    using CapacityReader = std::function<int(const MountEntry& mount, std::int64_t& total, std::int64_t& available)>;
 
     MountedVolumes();
     MountedVolumes(Paths paths, CapacityReader capacity);
@@ -44,6 +46,9 @@ public:
     bool isInternalDevice(unsigned major, unsigned minor) const;
     bool isInternalDevice(const MountEntry& mount) const;
 
+    // The default reader: statvfs at once for local file systems; for network shares and
+    // FUSE mounts on a helper thread, given up after 500 ms.
+    static int capacityOf(const MountEntry& mount, std::int64_t& total, std::int64_t& available);
     // statvfs on a helper thread, given up after the timeout: a stale network share
     // must not hold the tick. While a call on a mount point hangs, no second one starts.
     static int capacityWithTimeout(const std::string& mountPoint, std::int64_t& total, std::int64_t& available,
@@ -58,6 +63,11 @@ private:
 
     Paths paths_;
     CapacityReader capacity_;
+    std::string systemName_;  // os-release does not change while the system runs
+    // The internal flag per mount (id and device): a mount does not move to another
+    // disk, and the walk through the sys tree is most of a tick's cost. Used by the
+    // sampler's tick only, one at a time.
+    std::map<std::tuple<unsigned, unsigned, unsigned>, bool> internalByMount_;
 };
 
 }  // namespace volumes

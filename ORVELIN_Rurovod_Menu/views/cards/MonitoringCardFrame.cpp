@@ -108,12 +108,22 @@ void MonitoringCardFrame::closeDetails() {
 }
 
 void MonitoringCardFrame::detailsDismissed() {
+    std::optional<QPoint> press;
     if (detailsPopover_) {
         DetailsPopover* popover = detailsPopover_;
+        press = popover->dismissingPress();
         detailsPopover_ = nullptr;
         popover->deleteLater();
     }
     setIsShowDetails(false);
+    // A click outside the card's own popover too closes that one as well, as a click
+    // elsewhere closes every transient popover.
+    QWidget* host = window();
+    if (press && host != this && (host->windowFlags() & Qt::Popup) == Qt::Popup &&
+        !host->frameGeometry().contains(*press)) {
+        host->close();
+        return;
+    }
     // While the details were open the popup held the pointer, so leaving the card was
     // not seen: take the pointer's place now.
     bool inside = rect().contains(mapFromGlobal(QCursor::pos()));

@@ -65,8 +65,9 @@ TEST(MountedVolumes, RecordsFromTheFixtureMachine) {
         {"/run/media/ann/DATA DISK", {64000000000, 32000000000}},
         {"/media/ann/CARD", {2000, 1000}},
     };
-    MountedVolumes source(fixturePaths(), [&](const std::string& point, std::int64_t& total, std::int64_t& available) {
-        auto found = capacities.find(point);
+    MountedVolumes source(fixturePaths(), [&](const volumes::MountEntry& mount, std::int64_t& total,
+                                              std::int64_t& available) {
+        auto found = capacities.find(mount.mountPoint);
         if (found == capacities.end()) return ETIMEDOUT;  // the stale share
         total = found->second.first;
         available = found->second.second;
@@ -100,7 +101,7 @@ TEST(MountedVolumes, RecordsFromTheFixtureMachine) {
     EXPECT_FALSE((*records)[3].totalCapacity.has_value());
 
     MountedVolumes missing({kFixtures + "/absent", kFixtures + "/sys", kFixtures + "/dev", kFixtures + "/os-release"},
-                           MountedVolumes::capacityNow);
+                           MountedVolumes::capacityOf);
     EXPECT_FALSE(missing.mountedVolumes());
 }
 
@@ -112,4 +113,7 @@ TEST(MountedVolumes, CapacityWithTimeoutGivesStatvfsFigures) {
     EXPECT_GT(total, 0);
     EXPECT_EQ(MountedVolumes::capacityWithTimeout(kFixtures + "/absent", total, available, std::chrono::seconds(5)),
               ENOENT);
+    // Back to back: the first call is no longer pending when the second one starts.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(MountedVolumes::capacityWithTimeout(kFixtures, total, available, std::chrono::seconds(5)), 0);
 }

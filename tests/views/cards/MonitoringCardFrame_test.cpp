@@ -18,9 +18,9 @@ namespace {
 
 // A window holding one CPU card, placed on the screen where the test wants it.
 struct CardHost {
-    explicit CardHost(QPoint at = QPoint(400, 100)) {
+    explicit CardHost(QPoint at = QPoint(400, 100), Qt::WindowFlags flags = {}) {
         viewModel = std::make_shared<FakeCPUViewModel>();
-        window = std::make_unique<QWidget>();
+        window = std::make_unique<QWidget>(nullptr, flags);
         window->setFixedSize(270, 120);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(10, 10, 10, 10);
@@ -136,6 +136,26 @@ TEST(MonitoringCardFrame, ClickOutsideDismissesAndWritesFalse) {
     EXPECT_FALSE(host.viewModel->isHover()) << "the pointer is outside the card now";
     ASSERT_TRUE(waitUntil([&] { return host.settled(0.4, 0.0); }));
     EXPECT_EQ(host.viewModel->toggles, 1);
+}
+
+TEST(MonitoringCardFrame, ClickOutsideBothPopoversClosesBoth) {
+    CardHost host(QPoint(400, 100), Qt::Popup);
+    host.click();
+    ASSERT_TRUE(waitUntil([&] { return host.card->detailsPopover() && host.card->detailsPopover()->isVisible(); }));
+    DetailsPopover* popover = host.card->detailsPopover();
+
+    // A press on the status item's popover itself closes only the details.
+    QPoint onHost = popover->mapFromGlobal(host.window->mapToGlobal(QPoint(260, 110)));
+    QTest::mouseClick(popover, Qt::LeftButton, {}, onHost);
+    ASSERT_TRUE(waitUntil([&] { return !host.viewModel->isShowDetails(); }));
+    EXPECT_TRUE(host.window->isVisible());
+
+    host.click();
+    ASSERT_TRUE(waitUntil([&] { return host.card->detailsPopover() && host.card->detailsPopover()->isVisible(); }));
+    popover = host.card->detailsPopover();
+    QTest::mouseClick(popover, Qt::LeftButton, {}, popover->mapFromGlobal(QPoint(790, 590)));
+    ASSERT_TRUE(waitUntil([&] { return !host.viewModel->isShowDetails(); }));
+    EXPECT_FALSE(host.window->isVisible()) << "a click elsewhere closes the card's popover too";
 }
 
 // A second tap on the card closes the details for good, whichever way the toolkit hands

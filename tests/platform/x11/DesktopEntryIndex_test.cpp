@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "platform/x11/ApplicationIcon.h"
+#include "platform/x11/DesktopEntryIndex.h"
+
+namespace {
+
+class DesktopEntryIndexTest : public ::testing::Test {
+protected:
+    void write(const std::string& folder, const std::string& name, const std::string& text) {
+        QDir().mkpath(root.filePath(QString::fromStdString(folder)));
+        std::ofstream(root.filePath(QString::fromStdString(folder + "/" + name)).toStdString()) << text;
+    }
+    std::string folder(const std::string& name) { return root.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string found(const DesktopEntryIndex& index, const std::string& instance, const std::string& klass,
+                      const std::string& exe) {
+        auto entry = index.find(instance, klass, exe);
+        return entry ? QDir(root.path()).relativeFilePath(QString::fromStdString(entry->path)).toStdString() : "";
+    }
+    QTemporaryDir root;
+};
+
+}  // namespace
+
+TEST_F(DesktopEntryIndexTest, FindsTheEntryByWindowClassThenExecutableThenFileName) {
+    write("user", "editor.desktop", "[Desktop Entry]\nType=Application\nExec=/opt/editor/bin/editor %F\nIcon=editor\n");
+    write("system", "editor.desktop", "[Desktop Entry]\nType=Application\nExec=other\n");
+    write("system", "firefox-esr.desktop",
+          "[Desktop Entry]\nType=Application\nExec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=Firefox-esr\n"
+          "[Desktop Action new]\nExec=something-else\n");
+    write("system", "term.desktop", "[Desktop Entry]\nType=Application\nExec=env LANG=C xterm -class UXTerm\n");
+    write("system", "Calc.desktop", "[Desktop Entry]\nType=Application\nExec=calc-launcher\n");
+    write("system", "hidden.desktop", "[Desktop Entry]\nType=Application\nExec=ghost\nHidden=true\n");
+    write("system", "link.desktop", "[Desktop Entry]\nType=Link\nExec=linked\n");
+    DesktopEntryIndex index({folder("user"), folder("system")});
+
+    struct Case {
+        const char* instance;
+        const char* klass;
+        const char* exe;
+        const char* entry;
+    };
+    for (Case c : {
+             Case{"Navigator", "Firefox-esr", "/usr/lib/firefox-esr/firefox-esr", "system/firefox-esr.desktop"},
+             Case{"", "", "/opt/editor/bin/editor", "user/editor.desktop"},  // the earlier folder hides the later
+             Case{"xterm", "XTerm", "/usr/bin/xterm", "system/term.desktop"},
+             Case{"calc", "Calc", "/usr/bin/xcalc-real", "system/Calc.desktop"},
+             Case{"ghost", "Ghost", "/usr/bin/ghost", ""},
+             Case{"linked", "Linked", "/usr/bin/linked", ""},
+             Case{"something-else", "", "/usr/bin/something-else", ""},
+         }) {
+        SCOPED_TRACE(c.exe);
+        EXPECT_EQ(found(index, c.instance, c.klass, c.exe), c.entry);
+    }
+}
+
+TEST(ApplicationIcon, LargestSizeOfAnIconFileAndNoneForUnknownNames) {
+    QTemporaryDir dir;
+    QString path = dir.filePath("app.png");
+    QImage(96, 96, QImage::Format_ARGB32).save(path);
+    auto icon = applicationIcon(path.toStdString());
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(icon->size(), QSize(96, 96));
+    EXPECT_FALSE(applicationIcon("no-such-icon-name-anywhere").has_value());
+    EXPECT_FALSE(applicationIcon((dir.path() + "/missing.png").toStdString()).has_value());
+    EXPECT_FALSE(applicationIcon("").has_value());
+}
