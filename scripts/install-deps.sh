@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox tint2 xdotool x11-utils x11-apps xterm imagemagick
   python3 openssl
+  chromium
   locales
 )
 

@@ -5,5 +5,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+
+# The statistics tests under ThreadSanitizer: their checks run on polling queues while
+# activations, inputs and locks arrive on the main thread.
+tsan=${TSAN_BUILD_DIR:-$root/build-tsan}
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELIN_TSAN=ON >/dev/null
+cmake --build "$tsan" -j "$(nproc)" --target tests_statistics
+# Qt's network thread is not instrumented and leaves the sanitizer's bookkeeping unreliable
+# for the rest of its process, so the tests that use it run in a process of their own.
+for filter in 'QtHttpClientTest.*' '-QtHttpClientTest.*'; do
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ORVELIN_RESOURCES="$tsan/resources" \
+    "$tsan/tests/tests_statistics" --gtest_filter="$filter" --gtest_brief=1
+done
+
+# The whole suite.
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300

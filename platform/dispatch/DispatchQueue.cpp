@@ -5,36 +5,38 @@
 
 namespace dispatch {
 
-DispatchQueue::DispatchQueue(std::string label) : label_(std::move(label)) {
-    worker_ = std::thread([this] { run(); });
+DispatchQueue::DispatchQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
+    worker_ = std::thread([state = state_] { run(state); });
     // Thread names are capped at 15 characters; the tail of the label is the unique part.
     std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
     pthread_setname_np(worker_.native_handle(), name.c_str());
 }
 
 DispatchQueue::~DispatchQueue() {
+    std::multimap<std::pair<Clock::time_point, std::uint64_t>, std::function<void()>> dropped;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        items_.clear();
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        dropped.swap(state_->items);
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
     if (worker_.get_id() == std::this_thread::get_id()) {
         worker_.detach();  // the last owner let go from inside a work item
     } else if (worker_.joinable()) {
         worker_.join();
     }
+    // Dropped items release their captures here, outside the lock.
 }
 
 void DispatchQueue::async(std::function<void()> work) { asyncAt(Clock::now(), std::move(work)); }
 
 void DispatchQueue::asyncAt(Clock::time_point due, std::function<void()> work) {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        items_.emplace(std::make_pair(due, sequence_++), std::move(work));
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopping) return;
+        state_->items.emplace(std::make_pair(due, state_->sequence++), std::move(work));
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
 }
 
 void DispatchQueue::sync(std::function<void()> work) {
@@ -53,24 +55,24 @@ void DispatchQueue::sync(std::function<void()> work) {
 
 bool DispatchQueue::isCurrent() const { return worker_.get_id() == std::this_thread::get_id(); }
 
-void DispatchQueue::run() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (items_.empty()) {
-            wake_.wait(lock);
+void DispatchQueue::run(const std::shared_ptr<State>& state) {
+    std::unique_lock lock(state->mutex);
+    while (!state->stopping) {
+        if (state->items.empty()) {
+            state->wake.wait(lock);
             continue;
         }
-        auto first = items_.begin();
+        auto first = state->items.begin();
         auto due = first->first.first;
         if (due > Clock::now()) {
-            wake_.wait_until(lock, due);
+            state->wake.wait_until(lock, due);
             continue;
         }
         auto work = std::move(first->second);
-        items_.erase(first);
+        state->items.erase(first);
         lock.unlock();
         work();
-        work = nullptr;  // release captures outside the lock
+        work = nullptr;  // release captures outside the lock; may destroy the queue itself
         lock.lock();
     }
 }

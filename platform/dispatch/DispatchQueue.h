@@ -19,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 class DispatchQueue {
 public:
     explicit DispatchQueue(std::string label);
+    // Items not yet started are dropped. Safe also from inside one of its own items:
+    // the worker then finishes that item and ends on its own.
     ~DispatchQueue();
     DispatchQueue(const DispatchQueue&) = delete;
     DispatchQueue& operator=(const DispatchQueue&) = delete;
@@ -32,14 +34,18 @@ public:
     bool isCurrent() const;
 
 private:
-    void run();
+    // Shared with the worker thread, so the worker never touches a destroyed queue.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::multimap<std::pair<Clock::time_point, std::uint64_t>, std::function<void()>> items;
+        std::uint64_t sequence = 0;
+        bool stopping = false;
+    };
+    static void run(const std::shared_ptr<State>& state);
 
     std::string label_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::multimap<std::pair<Clock::time_point, std::uint64_t>, std::function<void()>> items_;
-    std::uint64_t sequence_ = 0;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread worker_;
 };
 

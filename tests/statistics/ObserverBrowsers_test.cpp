@@ -323,35 +323,47 @@ TEST(ObserverBrowsersThreads, ChecksOnPollingQueuesRaceActivationsInputsAndLocks
     });
 
     std::atomic<bool> done{false};
+    // Relaxed: counting must not order the threads for the sanitizer.
+    std::atomic<long> rounds{0};
     auto poll = [&](const std::string& resource) {
         int page = 0;
         while (!done.load()) {
             fakes.scripts->printsFor(resource, "https://" + resource + ".test/" + std::to_string(page++ % 4));
             std::vector<std::shared_ptr<FakeTimer>> timers;
             {
+                // The newest timers: every older one was cancelled by a restart or a stop.
                 std::lock_guard lock(*fakes.timersMutex);
-                timers = *fakes.timers;
+                auto& all = *fakes.timers;
+                timers.assign(all.size() > 4 ? all.end() - 4 : all.begin(), all.end());
             }
             for (auto& timer : timers) timer->fire();
+            rounds.fetch_add(1, std::memory_order_relaxed);
         }
     };
     std::thread chromiumQueue(poll, "Chrome");
     std::thread firefoxQueue(poll, "Firefox");
 
+    // Bursts of each kind of main-thread event, so that no other event's locking happens to
+    // order them with the checks.
     const char* fronts[] = {"chromium", "firefox-esr", "xterm", "chromium", "chromium", "gedit"};
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 120; ++i) {
+        long before = rounds.load(std::memory_order_relaxed);
         workspace->activate(application(fronts[i % 6]));
-        clock->advance(i % 7 == 0 ? 301 : 1);
-        input->press();
-        if (i % 5 == 0) screen->lock();
-        if (i % 5 == 1) screen->unlock();
+        for (int k = 0; k < 5; ++k) {
+            clock->advance(k == 0 && i % 3 == 0 ? 301 : 1);
+            input->press();
+        }
+        for (int k = 0; k < 5; ++k) screen->lock();
+        for (int k = 0; k < 5; ++k) screen->unlock();
+        // Both queues take part in every round, however the threads are scheduled.
+        while (rounds.load(std::memory_order_relaxed) < before + 4) std::this_thread::yield();
     }
     done.store(true);
     chromiumQueue.join();
     firefoxQueue.join();
 
     std::lock_guard lock(mutex);
-    EXPECT_FALSE(times.empty());
+    EXPECT_GE(times.size(), 120u);
     for (auto [use, nonUse] : times) {
         EXPECT_GE(nonUse, 0.0);
         EXPECT_LE(nonUse, use);

@@ -2,3 +2,8 @@
 add_test(NAME statistics.usage_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/usage_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
 set_tests_properties(statistics.usage_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# A real browser (Debian's Chromium) on Xvfb, read over the accessibility bus.
+add_test(NAME statistics.browsers_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE_DIR:orvelin_atspi_url>)
+set_tests_properties(statistics.browsers_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -102,4 +103,22 @@ TEST(DispatchSourceTimer, CancelStopsFiringAndDroppingTheSourceToo) {
     std::this_thread::sleep_for(80ms);
     queue->sync([] {});
     EXPECT_EQ(count.load(), 0);
+}
+
+TEST(DispatchQueue, TheLastOwnerMayLetGoFromInsideAnItem) {
+    std::atomic<bool> ran{false};
+    {
+        auto queue = std::make_shared<DispatchQueue>("com.test.self");
+        auto* raw = queue.get();
+        std::promise<void> released;
+        // The item holds the only reference; dropping it inside the item ends the queue.
+        raw->async([q = std::move(queue), &ran, &released]() mutable {
+            q.reset();
+            ran = true;
+            released.set_value();
+        });
+        released.get_future().wait();
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(ran.load());
 }

@@ -34,6 +34,12 @@ bool isGone(pid_t pid) {
     return !(stat >> id >> comm >> state) || state == "Z";
 }
 
+// The kill is sent before the run returns; its delivery takes a moment.
+bool becomesGone(pid_t pid) {
+    for (int i = 0; i < 500 && !isGone(pid); ++i) ::usleep(10000);
+    return isGone(pid);
+}
+
 pid_t readPid(const std::string& file) {
     std::ifstream in(file);
     pid_t pid = 0;
@@ -89,7 +95,7 @@ TEST_F(ScriptFolder, ARunPastTheTimeOutIsKilledWithItsHelpers) {
 
     pid_t helper = readPid(pidFile);
     ASSERT_GT(helper, 0);
-    EXPECT_TRUE(isGone(helper));
+    EXPECT_TRUE(becomesGone(helper));
 }
 
 TEST_F(ScriptFolder, AHelperThatOutlivesTheScriptDoesNotHoldTheRunOrSurviveIt) {
@@ -102,5 +108,5 @@ TEST_F(ScriptFolder, AHelperThatOutlivesTheScriptDoesNotHoldTheRunOrSurviveIt) {
     EXPECT_EQ(run.text, "done");
     pid_t helper = readPid(pidFile);
     ASSERT_GT(helper, 0);
-    EXPECT_TRUE(isGone(helper));
+    EXPECT_TRUE(becomesGone(helper));
 }

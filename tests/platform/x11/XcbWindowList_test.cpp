@@ -21,15 +21,15 @@ namespace {
 class XServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int n = 140; n < 200; ++n) {
-            if (!QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QString("/tmp/.X%1-lock").arg(n))) {
-                display = ":" + std::to_string(n);
-                break;
-            }
-        }
-        ASSERT_FALSE(display.empty());
-        server.start("Xvfb", {QString::fromStdString(display), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        // The server picks a free display itself and tells its number.
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
         ASSERT_TRUE(server.waitForStarted());
+        QByteArray number;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            number += server.readAllStandardOutput();
+            return number.contains('\n');
+        }, 10000));
+        display = ":" + number.trimmed().toStdString();
         ASSERT_TRUE(testsupport::waitUntil([&] {
             if (connection) xcb_disconnect(connection);
             connection = xcb_connect(display.c_str(), nullptr);
@@ -40,9 +40,13 @@ protected:
     void TearDown() override {
         if (connection) xcb_disconnect(connection);
         for (QProcess* p : {&windowManager, &server}) {
+            // Terminated, not killed: the server removes its lock file and socket.
             if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished();
+                p->terminate();
+                if (!p->waitForFinished(5000)) {
+                    p->kill();
+                    p->waitForFinished();
+                }
             }
         }
     }
@@ -166,7 +170,7 @@ TEST_F(XServer, NoListWithoutAServerAndAgainOnceItIsBack) {
 
     XcbWindowList list(display);
     ASSERT_TRUE(list.onScreenWindows());
-    server.kill();
+    server.terminate();
     server.waitForFinished();
     EXPECT_EQ(list.onScreenWindows(), std::nullopt);
 }

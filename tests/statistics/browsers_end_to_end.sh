@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The whole program with a real browser on a real X server: Debian's Chromium shows two
+# pages of a local web server; bringing it to the front, going from one page to the other
+# and then activating another window leaves two rows in stats_url with the browser, domain,
+# address and category, and the site icon is asked of the configured local favicon host.
+# Chromium is read over the accessibility bus of a private session bus.
+set -euo pipefail
+program=$1
+resources=$2
+helpers=$3
+root=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+
+browser=$(command -v chromium || true)
+if [ -z "$browser" ]; then
+  echo "chromium is not installed (scripts/install-deps.sh installs it)"
+  exit 1
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${HEADLESS_PIDS[@]:-}"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done
+  [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- program output"; cat "$work/out.log" 2>/dev/null || true
+  echo "--- favicon requests"; cat "$work/favicon.log" 2>/dev/null || true
+  exit 1
+}
+wait_for() {  # condition, seconds, what
+  for _ in $(seq 1 $(($2 * 10))); do eval "$1" && return 0; sleep 0.1; done
+  fail "$3"
+}
+sql() { sqlite3 -cmd ".timeout 3000" "$db" "$1"; }
+
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
+export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group ORVELIN_HELPERS=$helpers
+unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE DISPLAY QT_QPA_PLATFORM
+mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER"
+db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
+
+# The resources with a site list that files the local server under productivity.
+cp -a "$resources" "$work/resources"
+export ORVELIN_RESOURCES=$work/resources
+cat >"$ORVELIN_RESOURCES/cat_urls.json" <<JSON
+{"messengers": [], "shopping": [], "social": [], "video": [], "productivity": ["localhost"]}
+JSON
+cat >"$ORVELIN_GROUP_CONTAINER/config_share.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>isEnabledAppsStatistics</key><false/><key>isEnabledUrlStatistics</key><true/></dict></plist>
+PLIST
+
+# The pages, and the favicon service on HTTPS.
+mkdir -p "$work/site"
+echo '<html><head><title>One</title></head><body><h1>page one</h1></body></html>' >"$work/site/one.html"
+echo '<html><head><title>Two</title></head><body><h1>page two</h1></body></html>' >"$work/site/two.html"
+python3 -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
+pids+=($!)
+wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
+port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
+  -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" 2>/dev/null
+python3 "$here/favicon_server.py" "$work/favicon.port" "$work/cert.pem" "$work/key.pem" "$work/favicon.log" &
+pids+=($!)
+wait_for '[ -s "$work/favicon.port" ]' 10 "the favicon server did not start"
+export ORVELIN_FAVICON_HOST=127.0.0.1:$(cat "$work/favicon.port")
+# Qt trusts only the system's certificate folder: as root the program sees, in a mount
+# namespace of its own, a folder holding just the test certificate. Otherwise the service
+# is untrusted and only the connection to the configured host can be checked.
+mkdir -p "$work/certs"
+cp "$work/cert.pem" "$work/certs/" && openssl rehash "$work/certs" >/dev/null 2>&1
+trusted=false
+launcher=()
+if unshare --mount -- sh -c "mount --bind '$work/certs' /etc/ssl/certs" 2>/dev/null; then
+  trusted=true
+  launcher=(unshare --mount -- sh -c 'mount --bind "$0" /etc/ssl/certs && exec "$@"' "$work/certs")
+fi
+
+source "$root/scripts/headless-session.sh"
+eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | \
+  { read -r address; read -r pid; echo "export DBUS_SESSION_BUS_ADDRESS='$address'; DBUS_PID=$pid"; })"
+
+"${launcher[@]}" "$program" >"$work/out.log" 2>&1 &
+pids+=($!)
+wait_for '[ -f "$db" ] && sql "SELECT 1 FROM stats_url LIMIT 1" >/dev/null 2>&1' 20 "stats.db was not created"
+
+xterm -geometry 40x10+700+0 &
+pids+=($!)
+term=$(xdotool search --sync --class XTerm | head -1)
+
+# Accessibility on when the browser starts: Chromium does not pick up a late switch-on.
+sandbox=()
+[ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+GNOME_ACCESSIBILITY=1 "$browser" "${sandbox[@]}" --user-data-dir="$work/profile" --no-first-run \
+  --no-default-browser-check --disable-gpu --password-store=basic --window-size=900,700 --window-position=0,0 \
+  "http://localhost:$port/one.html" >"$work/chromium.log" 2>&1 &
+pids+=($!)
+wait_for 'xdotool search --onlyvisible --class chromium >/dev/null 2>&1' 30 "no chromium window"
+window=$(xdotool search --onlyvisible --class chromium | tail -1)
+
+activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"; }
+activate "$term"
+activate "$window"
+# Polling every 2 s: the page is current once a check has read it; give it a few checks.
+wait_for 'grep -q "GET /one.html" "$work/http.log"' 10 "chromium did not load page one"
+sleep 5
+xdotool key --window "$window" ctrl+l
+xdotool type --delay 20 "http://localhost:$port/two.html"
+xdotool key Return
+wait_for 'grep -q "GET /two.html" "$work/http.log"' 10 "chromium did not load page two"
+wait_for '[ "$(sql "SELECT count(*) FROM stats_url")" -ge 1 ]' 15 "no row after going to page two"
+sleep 3
+activate "$term"
+wait_for '[ "$(sql "SELECT count(*) FROM stats_url")" -ge 2 ]' 10 "no row after activating another window"
+
+rows=$(sql "SELECT browser || ' ' || domain || ' ' || url || ' ' || category FROM stats_url ORDER BY id")
+echo "$rows"
+expected="chromium localhost http://localhost:$port/one.html PROD
+chromium localhost http://localhost:$port/two.html PROD"
+[ "$rows" = "$expected" ] || fail "rows differ from: $expected"
+sql "SELECT count(*) FROM stats_url WHERE time_use <= 0 OR time_non_use <> 0 OR length(create_time) <> 19" \
+  | grep -qx 0 || fail "rows with a wrong time"
+
+icon=$ORVELIN_GROUP_CONTAINER/Statistics/Icons/$(printf %s localhost | md5sum | cut -c1-32).png
+if $trusted; then
+  wait_for 'grep -qx "GET $ORVELIN_FAVICON_HOST /s2/favicons?domain=localhost&sz=64" "$work/favicon.log" 2>/dev/null' 10 \
+    "no favicon request at the configured host"
+  wait_for '[ -s "$icon" ]' 10 "no icon file for localhost"
+  [ "$(grep -c "^GET" "$work/favicon.log")" -eq 1 ] || fail "the icon was asked more than once"
+else
+  wait_for 'grep -q "^handshake failed" "$work/favicon.log" 2>/dev/null' 10 "no connection to the configured favicon host"
+  [ ! -e "$icon" ] || fail "an icon file from an untrusted service"
+  echo "(not root: the favicon service was untrusted; checked the connection to it only)"
+fi
+
+# No page span goes on while another program is in front.
+sleep 3
+[ "$(sql "SELECT count(*) FROM stats_url")" -eq 2 ] || fail "rows written while xterm was in front"
+grep -q "Browser chromium error" "$work/out.log" && echo "(monitor errors printed, as expected while chromium started or lost the front)"
+echo "browsers end to end: ok"
