@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/files/ParallelFileSearch.h"
+#include "platform/memory/FreedMemory.h"
 
 namespace {
 
@@ -42,9 +43,11 @@ const char* identifierOf(FoundFileCategoryType type) {
 
 }  // namespace
 
-OVSpotlightFileCategorization::OVSpotlightFileCategorization(std::shared_ptr<files::IFileSearch> search, std::string root)
+OVSpotlightFileCategorization::OVSpotlightFileCategorization(std::shared_ptr<files::IFileSearch> search, std::string root,
+                                                             std::function<void()> releaseMemory)
     : search_(search ? std::move(search) : std::make_shared<files::ParallelFileSearch>()),
       root_(std::move(root)),
+      releaseMemory_(releaseMemory ? std::move(releaseMemory) : memory::releaseFreedMemory),
       queue_(std::make_unique<dispatch::DispatchQueue>("com.orvelin.filecategorization")) {}
 
 OVSpotlightFileCategorization::~OVSpotlightFileCategorization() {
@@ -66,8 +69,13 @@ void OVSpotlightFileCategorization::start() {
     // The queue is the categoriser's own and is joined in its destructor, so the work
     // may use it without holding it.
     queue_->async([this, query, flag] {
-        auto result = search_->search(query, *flag);
-        handleGatheringFinished(result, flag);
+        {
+            auto result = search_->search(query, *flag);
+            handleGatheringFinished(result, flag);
+        }
+        // The scan threads freed their found paths and folder lists into arenas of their
+        // own, which the allocator keeps; give those pages back, finished or stopped.
+        releaseMemory_();
     });
 }
 

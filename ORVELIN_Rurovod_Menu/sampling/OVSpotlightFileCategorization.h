@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -13,8 +14,10 @@
 // and unchanged for 30 days per category, once per start, on a queue of its own.
 class OVSpotlightFileCategorization : public IFileCategorization {
 public:
+    // releaseMemory runs on the queue after each search, once its results are freed
+    // (default: the allocator's trim).
     explicit OVSpotlightFileCategorization(std::shared_ptr<files::IFileSearch> search = nullptr,
-                                           std::string root = "/");
+                                           std::string root = "/", std::function<void()> releaseMemory = nullptr);
     ~OVSpotlightFileCategorization() override;
 
     combine::PassthroughSubject<std::vector<FoundFileCategoryPtr>>& didFoundFileCategories() override {
@@ -34,6 +37,7 @@ private:
 
     std::shared_ptr<files::IFileSearch> search_;
     std::string root_;
+    std::function<void()> releaseMemory_;
     std::mutex mutex_;  // guards stopFlag_
     std::shared_ptr<std::atomic<bool>> stopFlag_;  // of the running search
     combine::PassthroughSubject<std::vector<FoundFileCategoryPtr>> didFoundFileCategories_;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/combine/MainQueue.h"
 #include "sampling/OVSpotlightFileCategorization.h"
 #include "support/FileTree.h"
 #include "support/TestSupport.h"
@@ -134,4 +135,48 @@ TEST(FileCategorization, FailedSearchSendsAnEmptyListAndQueryHasTheBounds) {
     EXPECT_EQ(search->lastQuery.minimumSize, 102400);
     auto age = before - search->lastQuery.modifiedBefore;
     EXPECT_NEAR(std::chrono::duration<double>(age).count(), 2592000, 5);
+}
+
+// The scan's freed memory goes back to the system after every search, finished or
+// stopped, on the categoriser's queue and once the results are out.
+TEST(FileCategorization, ReleasesFreedMemoryAfterEverySearchOffTheMainThread) {
+    struct Release {
+        std::mutex mutex;
+        int count = 0;
+        bool onMain = false;
+        std::size_t publishedBefore = 0;
+    } release;
+    Published* published = nullptr;
+    auto record = [&] {
+        std::lock_guard lock(release.mutex);
+        ++release.count;
+        release.onMain = release.onMain || combine::MainQueue::isMainThread();
+        release.publishedBefore = published->count();
+    };
+    auto releases = [&] {
+        std::lock_guard lock(release.mutex);
+        return release.count;
+    };
+
+    auto fixed = std::make_shared<FixedSearch>(FileSearchResult{FileSearchResult::Status::finished, {{"/a.mp3", 1}}});
+    auto finished = std::make_shared<OVSpotlightFileCategorization>(fixed, "/", record);
+    Published finishedPublished(*finished);
+    published = &finishedPublished;
+    finished->start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return releases() == 1; }));
+    EXPECT_EQ(release.publishedBefore, 1u);
+    finished.reset();
+
+    auto endless = std::make_shared<EndlessSearch>();
+    auto stopped = std::make_shared<OVSpotlightFileCategorization>(endless, "/", record);
+    Published stoppedPublished(*stopped);
+    published = &stoppedPublished;
+    stopped->start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return endless->started.load() == 1; }));
+    EXPECT_EQ(releases(), 1);  // not while the search runs
+    stopped->stop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return releases() == 2; }));
+    stopped.reset();
+    EXPECT_EQ(stoppedPublished.count(), 0u);
+    EXPECT_FALSE(release.onMain);
 }
