@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "ORVELIN_Rurovod_MenuApp.h"
+#include "platform/memory/FreedMemory.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread runs: what the file scan's threads free goes back to the system.
+    memory::returnFreedMemoryPromptly();
     ORVELIN_Rurovod_MenuApp app(argc, argv);
 
     // SIGTERM and SIGINT quit through the event loop, so shut-down runs as for "quit".

@@ -4,6 +4,11 @@
 
 namespace memory {
 
+void returnFreedMemoryPromptly() {
+    // A fixed bound also keeps the large-block bound at its default of 128 KiB.
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+}
+
 void releaseFreedMemory() {
     ::malloc_trim(0);
 }
