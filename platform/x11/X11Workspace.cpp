@@ -9,6 +9,7 @@
 #include "core/DebugPrint.h"
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
+#include "platform/procfs/ProcessExecutable.h"
 #include "platform/x11/WindowProcess.h"
 
 struct X11Workspace::Atoms {
@@ -114,7 +115,7 @@ void X11Workspace::activeWindowChanged() {
 
 std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t pid, const std::string& instance,
                                                              const std::string& klass) {
-    std::optional<std::string> executable = x11::executableOfProcess(pid);
+    std::optional<std::string> executable = procfs::executableOfProcess(pid);
     if (!executable && instance.empty() && klass.empty()) return std::nullopt;
 
     DesktopEntryIndex index;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "support/TestSupport.h"
-#include "platform/x11/WindowProcess.h"
+#include "platform/procfs/ProcessExecutable.h"
 #include "platform/x11/XcbWindowList.h"
 
 using x11::WindowInfo;
@@ -142,7 +142,7 @@ TEST_F(XServer, WithoutAWindowManagerNoWindowIsListed) {
 TEST_F(XServer, ListsShownClientsFrontToBackWithTheirExecutableNames) {
     startWindowManager();
     XcbWindowList list(display);
-    std::string self = x11::executableNameOfProcess(::getpid()).value();
+    std::string self = procfs::executableNameOfProcess(selfPid()).value();
     EXPECT_EQ(self, "tests_platform");
 
     makeWindow(selfPid());
