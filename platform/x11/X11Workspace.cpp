@@ -98,7 +98,8 @@ void X11Workspace::readEvents() {
                        reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == atoms_->activeWindow;
         std::free(event);
         if (changed) activeWindowChanged();
-    }
+    }    // A broken connection stays readable for ever: stop watching it rather than spin.
+    if (xcb_connection_has_error(connection_)) notifier_->setEnabled(false);
 }
 
 void X11Workspace::activeWindowChanged() {

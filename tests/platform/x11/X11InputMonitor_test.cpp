@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
+#include <ctime>
+#include <memory>
 #include <xcb/xcb.h>
 
 #include "platform/x11/X11InputMonitor.h"
@@ -69,4 +73,28 @@ TEST(X11InputMonitor, WithoutAnXServerNoMonitorIsInstalled) {
     EXPECT_FALSE(monitor.addGlobalMonitor([] {}).has_value());
     if (saved) setenv("DISPLAY", saved->c_str(), 1);
     else unsetenv("DISPLAY");
+}
+
+// When the X server goes away its socket stays readable: the monitor must stop watching
+// it instead of waking the event loop without end.
+TEST(X11InputMonitor, ALostServerDoesNotKeepTheEventLoopBusy) {
+    auto x = std::make_unique<PrivateXServer>();
+    X11InputMonitor monitor;
+    auto handle = monitor.addGlobalMonitor([] {});
+    ASSERT_TRUE(handle.has_value());
+    x.reset();  // the server ends
+
+    auto cpuNow = [] {
+        timespec t {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    };
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
+    double before = cpuNow();
+    QEventLoop loop;
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_LT(cpuNow() - before, 100.0) << "milliseconds of CPU in half a second of idle event loop";
 }
