@@ -83,6 +83,23 @@ TEST(AppCoordinator, AfterTheSystemClosedThePopoverAClickWithinOneSecondShowsNot
     ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); }));
 }
 
+TEST(AppCoordinator, AClosingClickBeforeThePopoverAppearedLeavesItClosed) {
+    Fixture f;
+    // Both clicks are handled before the queued showing step runs.
+    f.menuBar->click();
+    f.menuBar->click();
+    EXPECT_FALSE(f.popover->isShowing());
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(f.popover->isShowing()) << "the dropped showing step must not mark it showing";
+    EXPECT_FALSE(f.windowVisible());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible() && window->objectName() == QStringLiteral("Popover")) << "no stray popup";
+
+    f.menuBar->click();
+    EXPECT_TRUE(f.popover->isShowing());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); })) << "the next click shows at once";
+}
+
 TEST(AppCoordinator, ReleasedCoordinatorNoLongerHearsClicks) {
     Fixture f;
     f.coordinator.reset();
