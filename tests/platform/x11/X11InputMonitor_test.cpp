@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <xcb/xcb.h>
 
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/PrivateXServer.h"
@@ -30,6 +31,34 @@ TEST(X11InputMonitor, CountsLeftAndRightPressesAndKeysOnly) {
     x.xdotool({"click", "1"});
     testsupport::spinEventLoop(200);
     EXPECT_EQ(presses, 3);
+}
+
+// Another program holding a grab (a game, a virtual machine, a menu) still gets typed at:
+// the user is not idle.
+TEST(X11InputMonitor, CountsPressesWhileAnotherClientHoldsAGrab) {
+    PrivateXServer x;
+    X11InputMonitor monitor;
+    int presses = 0;
+    auto handle = monitor.addGlobalMonitor([&] { ++presses; });
+    ASSERT_TRUE(handle.has_value());
+
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    auto* keyboard = xcb_grab_keyboard_reply(
+        other, xcb_grab_keyboard(other, 1, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    auto* pointer = xcb_grab_pointer_reply(
+        other, xcb_grab_pointer(other, 1, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                XCB_NONE, XCB_NONE, XCB_CURRENT_TIME), nullptr);
+    ASSERT_TRUE(keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS);
+    ASSERT_TRUE(pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS);
+    std::free(keyboard);
+    std::free(pointer);
+
+    x.xdotool({"key", "a"});
+    x.xdotool({"click", "1"});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return presses == 2; }, 5000)) << presses;
+    xcb_disconnect(other);
 }
 
 TEST(X11InputMonitor, WithoutAnXServerNoMonitorIsInstalled) {
