@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/TestSupport.h"
+#include "platform/x11/PrivateXServer.h"
 #include "platform/x11/XcbWindowList.h"
 
 using x11::WindowInfo;
@@ -21,15 +22,8 @@ namespace {
 class XServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The server picks a free display itself and tells its number.
-        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(server.waitForStarted());
-        QByteArray number;
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            number += server.readAllStandardOutput();
-            return number.contains('\n');
-        }, 10000));
-        display = ":" + number.trimmed().toStdString();
+        display = testsupport::startXvfb(server, "800x600x24");
+        ASSERT_FALSE(display.empty());
         ASSERT_TRUE(testsupport::waitUntil([&] {
             if (connection) xcb_disconnect(connection);
             connection = xcb_connect(display.c_str(), nullptr);
