@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <optional>
 #include <string>
 
@@ -10,55 +8,42 @@
 
 namespace testsupport {
 
-inline bool stopProcess(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) return true;
+inline void stopProcess(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
     // Terminated, not killed: the server removes its lock file and socket.
     process.terminate();
-    if (process.waitForFinished(3000)) return true;
+    if (process.waitForFinished(5000)) return;
     process.kill();
-    return process.waitForFinished(3000);
+    process.waitForFinished(3000);
 }
 
-inline bool xServerAnswers(const std::string& display) {
-    QProcess probe;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", QString::fromStdString(display));
-    probe.setProcessEnvironment(environment);
-    probe.setStandardOutputFile(QProcess::nullDevice());
-    probe.setStandardErrorFile(QProcess::nullDevice());
-    probe.start("xdpyinfo", {});
-    return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-}
-
-// Starts Xvfb in the given process on a display of its own and returns that display,
-// empty when none came up.
-//
-// The display number is drawn at random from a wide range rather than left to
-// "-displayfd": that option makes every server started at once scan up from :0, and a
-// server taking a number that another one is just giving up loses its sockets to the
-// leaving server's clean-up (its clients then reach nothing). A number already in use
-// makes the server exit at once; then another number is drawn. The server is ours once
-// its lock file names its process.
+// Starts Xvfb in the given process and returns its display, empty when none came up. The
+// server picks a free display itself and writes its number to standard output.
+// "-noreset": by default the server resets when its last client leaves, and refuses the
+// connections that arrive meanwhile; the probe below is such a last client, so without it
+// the test's own first connection could be refused (more often, the busier the machine).
 inline std::string startXvfb(QProcess& server, const QString& screen) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const int number = QRandomGenerator::global()->bounded(1000, 30000);
-        const std::string display = ":" + std::to_string(number);
-        server.setStandardOutputFile(QProcess::nullDevice());
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start("Xvfb", {QString::fromStdString(display), "-screen", "0", screen, "-nolisten", "tcp"});
-        if (!server.waitForStarted(5000)) return {};
-        QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(number));
-        auto ours = [&] {
-            if (!lock.open(QIODevice::ReadOnly)) return false;
-            const bool same = lock.readAll().trimmed().toLongLong() == server.processId();
-            lock.close();
-            return same;
-        };
-        waitUntil([&] { return server.state() == QProcess::NotRunning || (ours() && xServerAnswers(display)); }, 10000);
-        if (server.state() == QProcess::Running && ours() && xServerAnswers(display)) return display;
-        stopProcess(server);
-    }
-    return {};
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
+    if (!server.waitForStarted(5000)) return {};
+    QByteArray number;
+    waitUntil([&] {
+        number += server.readAllStandardOutput();
+        return number.contains('\n') || server.state() == QProcess::NotRunning;
+    }, 10000);
+    if (!number.contains('\n')) return {};
+    const std::string display = ":" + number.trimmed().toStdString();
+    auto answers = [&] {
+        QProcess probe;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", QString::fromStdString(display));
+        probe.setProcessEnvironment(environment);
+        probe.setStandardOutputFile(QProcess::nullDevice());
+        probe.setStandardErrorFile(QProcess::nullDevice());
+        probe.start("xdpyinfo", {});
+        return probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    };
+    return waitUntil(answers, 10000) ? display : std::string();
 }
 
 // An X server of the test's own, with DISPLAY pointing at it while the test runs.
@@ -77,7 +62,6 @@ public:
     }
     void xdotool(const QStringList& arguments) { QProcess::execute("xdotool", arguments); }
     qint64 serverPid() const { return server_.processId(); }
-    const std::string& display() const { return display_; }
 
 private:
     QProcess server_;

@@ -33,16 +33,7 @@ protected:
     }
     void TearDown() override {
         if (connection) xcb_disconnect(connection);
-        for (QProcess* p : {&windowManager, &server}) {
-            // Terminated, not killed: the server removes its lock file and socket.
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000)) {
-                    p->kill();
-                    p->waitForFinished();
-                }
-            }
-        }
+        for (QProcess* p : {&windowManager, &server}) testsupport::stopProcess(*p);
     }
 
     void startWindowManager() {
