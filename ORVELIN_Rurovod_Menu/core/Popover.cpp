@@ -93,8 +93,9 @@ void Popover::show(const StatusItemButton& button, QWidget* contentViewControlle
     ++generation_;
     QPointer<PopoverWindow> window = popover_.get();
     QRect anchor = button.geometry;
-    QTimer::singleShot(0, this, [window, anchor] {
-        if (!window) return;
+    QTimer::singleShot(0, this, [this, window, anchor] {
+        // A close (or a newer show) before this step ran has released this window.
+        if (!window || window != popover_.get()) return;
         window->move(placeUnder(anchor, window->sizeHint()));
         window->show();
         window->activateWindow();

@@ -18,7 +18,7 @@
 #include "core/Localized.h"
 #include "core/VMFactory.h"
 #include "sampling/MacInfo.h"
-#include "views/AnimatedText.h"
+#include "views/common/TextView.h"
 #include "views/Color.h"
 #include "views/Fonts.h"
 #include "views/MainViewModel.h"
@@ -63,7 +63,7 @@ public:
         logo->setPixmap(Symbols::image(QStringLiteral("VEViduvod"), QSize(20, 20), 2.0));
         logo->setFixedSize(20, 20);
         row->addWidget(logo, 0, Qt::AlignVCenter);
-        auto* title = new AnimatedText(Fonts::font(Fonts::heavy, 13), Palette::qcolor(Palette::text), 0, this);
+        auto* title = new TextView({}, Fonts::font(Fonts::heavy, 13), Palette::qcolor(Palette::text), this);
         title->setLetterSpacing(0.48);
         title->setText(QString::fromStdString(Localized::make("ORVELIN Deradar")));
         row->addWidget(title, 0, Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "views/Symbols.h"
 
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include "core/Resources.h"
@@ -26,16 +27,32 @@ QPixmap render(const std::optional<std::string>& path, QSize box, qreal ratio, c
     return pixmap;
 }
 
+// Views ask for their symbols while they paint: each rendering is kept, so a repaint
+// neither reads nor parses the file again.
+QPixmap cached(const QString& file, QSize box, qreal ratio, const QColor* tint) {
+    const QString key = QStringLiteral("symbol:%1:%2x%3@%4:%5")
+                            .arg(file)
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(ratio)
+                            .arg(tint ? QString::number(quint64(tint->rgba64()), 16) : QStringLiteral("own"));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = render(Resources::path(file.toStdString(), "svg"), box, ratio, tint);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
 }  // namespace
 
 namespace Symbols {
 
 QPixmap symbol(const QString& name, QSize box, const QColor& color, qreal devicePixelRatio) {
-    return render(Resources::path("symbols/" + name.toStdString(), "svg"), box, devicePixelRatio, &color);
+    return cached(QStringLiteral("symbols/") + name, box, devicePixelRatio, &color);
 }
 
 QPixmap image(const QString& name, QSize box, qreal devicePixelRatio) {
-    return render(Resources::path(name.toStdString(), "svg"), box, devicePixelRatio, nullptr);
+    return cached(name, box, devicePixelRatio, nullptr);
 }
 
 }  // namespace Symbols

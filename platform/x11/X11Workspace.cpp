@@ -4,13 +4,13 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
-#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include "core/DebugPrint.h"
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
+#include "platform/procfs/ProcessExecutable.h"
+#include "platform/x11/WindowProcess.h"
 
 struct X11Workspace::Atoms {
     xcb_atom_t activeWindow = XCB_ATOM_NONE;
@@ -45,35 +45,6 @@ std::pair<std::string, std::string> wmClass(xcb_connection_t* c, xcb_window_t wi
     std::string second = text.substr(nul + 1);
     if (auto end = second.find('\0'); end != std::string::npos) second.resize(end);
     return {text.substr(0, nul), second};
-}
-
-// The process of a local client as the X server knows it (for windows without
-// _NET_WM_PID).
-std::optional<uint32_t> clientPid(xcb_connection_t* c, xcb_window_t window) {
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto cookie = xcb_res_query_client_ids(c, 1, &spec);
-    std::unique_ptr<xcb_res_query_client_ids_reply_t, decltype(&std::free)> reply(
-        xcb_res_query_client_ids_reply(c, cookie, nullptr), &std::free);
-    if (!reply) return std::nullopt;
-    for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1)
-            return *xcb_res_client_id_value_value(it.data);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> executableOf(uint32_t pid) {
-    char buffer[4096];
-    std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
-    if (n <= 0) return std::nullopt;
-    buffer[n] = '\0';
-    std::string path(buffer);
-    // A program replaced on disk while running.
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-        path.resize(path.size() - deleted.size());
-    return path;
 }
 
 }  // namespace
@@ -127,15 +98,15 @@ void X11Workspace::readEvents() {
                        reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == atoms_->activeWindow;
         std::free(event);
         if (changed) activeWindowChanged();
-    }
+    }    // A broken connection stays readable for ever: stop watching it rather than spin.
+    if (xcb_connection_has_error(connection_)) notifier_->setEnabled(false);
 }
 
 void X11Workspace::activeWindowChanged() {
     auto window = cardinalProperty(connection_, root_, atoms_->activeWindow, XCB_ATOM_WINDOW);
     // No window at the front (the desktop): no application was activated.
     if (!window || *window == XCB_WINDOW_NONE) return;
-    auto pid = cardinalProperty(connection_, *window, atoms_->wmPid, XCB_ATOM_CARDINAL);
-    if (!pid) pid = clientPid(connection_, *window);
+    auto pid = x11::windowProcessId(connection_, *window, atoms_->wmPid);
     auto [instance, klass] = wmClass(connection_, *window);
     std::string key = pid ? "pid:" + std::to_string(*pid) : "class:" + instance + "/" + klass;
     if (key == lastKey_) return;
@@ -145,7 +116,7 @@ void X11Workspace::activeWindowChanged() {
 
 std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t pid, const std::string& instance,
                                                              const std::string& klass) {
-    std::optional<std::string> executable = pid ? executableOf(pid) : std::nullopt;
+    std::optional<std::string> executable = procfs::executableOfProcess(pid);
     if (!executable && instance.empty() && klass.empty()) return std::nullopt;
 
     DesktopEntryIndex index;

@@ -11,7 +11,7 @@ namespace x11 {
 
 // The window manager's client list in stacking order (_NET_CLIENT_LIST_STACKING), keeping
 // windows that are mapped and not minimised (_NET_WM_STATE_HIDDEN). A window's owner is
-// the executable of its _NET_WM_PID. Opens its own connection on first use and reopens it
+// the executable of its process, found as the front-application layer finds it. Opens its own connection on first use and reopens it
 // after the server went away.
 class XcbWindowList : public IWindowList {
 public:
@@ -32,8 +32,5 @@ private:
     int screen_ = 0;
     unsigned int atoms_[4] = {};
 };
-
-// Last path component of /proc/<pid>/exe, or nullopt when it cannot be read.
-std::optional<std::string> executableNameOfProcess(int pid);
 
 }  // namespace x11

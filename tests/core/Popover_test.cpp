@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include "DIContainer.h"
 #include "GeneralAssembly.h"
@@ -9,6 +10,8 @@
 #include "core/Popover.h"
 #include "sampling/ObserverProtocols.h"
 #include "support/TestSupport.h"
+#include "views/MainView.h"
+#include "views/cards/MonitoringCPUView.h"
 
 namespace {
 
@@ -81,6 +84,56 @@ TEST(AppCoordinator, AfterTheSystemClosedThePopoverAClickWithinOneSecondShowsNot
     f.menuBar->click();
     EXPECT_TRUE(f.popover->isShowing());
     ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); }));
+}
+
+TEST(AppCoordinator, AClosingClickBeforeThePopoverAppearedLeavesItClosed) {
+    Fixture f;
+    // Both clicks are handled before the queued showing step runs.
+    f.menuBar->click();
+    f.menuBar->click();
+    EXPECT_FALSE(f.popover->isShowing());
+    testsupport::spinEventLoop(50);
+    EXPECT_FALSE(f.popover->isShowing()) << "the dropped showing step must not mark it showing";
+    EXPECT_FALSE(f.windowVisible());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible() && window->objectName() == QStringLiteral("Popover")) << "no stray popup";
+
+    f.menuBar->click();
+    EXPECT_TRUE(f.popover->isShowing());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); })) << "the next click shows at once";
+}
+
+TEST(AppCoordinator, ClosingThePopoverWithDetailsOpenReleasesEveryViewModel) {
+    Fixture f;
+    auto cpu = DIContainer::shared().container().resolve<IObserverCPUWithStorage>();
+    auto listeners = [&] { return cpu->didChangeCpuInfo().subscriberCount() + cpu->didChangeStorageCPUInfo().subscriberCount(); };
+    const auto before = listeners();
+
+    f.menuBar->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); }));
+    auto* root = qobject_cast<MainView*>(f.popover->contentViewController());
+    ASSERT_NE(root, nullptr);
+    const auto withCards = listeners();
+    EXPECT_GT(withCards, before);
+    QWidget* card = root->cpuCard();
+    const QPointF middle = QRectF(card->rect()).center();
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent tap(type, middle, card->mapToGlobal(middle), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(card, &tap);
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return root->cpuCard()->detailsPopover() != nullptr; }));
+    QPointer<QWidget> details = root->cpuCard()->detailsPopover()->content();
+    EXPECT_GT(listeners(), withCards) << "the details and its chart follow the sampler";
+
+    f.menuBar->click();  // closes the popover with the details still open
+    EXPECT_FALSE(f.popover->isShowing());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        // Windows are deleted later, which a bare event pass outside a loop does not do.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return details.isNull();
+    }));
+    EXPECT_EQ(listeners(), before) << "no card, details or chart view model outlives the popover";
 }
 
 TEST(AppCoordinator, ReleasedCoordinatorNoLongerHearsClicks) {

@@ -58,10 +58,14 @@ protected:
 TEST_F(RepositorySQLiteTest, CreatesBothTablesWithTheSchemaAndKeepsThemOnASecondStart) {
     auto schema = query("SELECT sql FROM sqlite_master WHERE type = 'table' AND name LIKE 'stats_%' ORDER BY name");
     ASSERT_EQ(schema.size(), 2u);
-    // SQLite keeps the statement as given, without its "IF NOT EXISTS".
-    auto stored = [](std::string statement) { return statement.erase(statement.find("IF NOT EXISTS "), 14); };
-    EXPECT_EQ(schema[0][0], stored(RepositorySQLiteApplicationStatistics::kCreateStatement));
-    EXPECT_EQ(schema[1][0], stored(RepositorySQLiteUrlStatistics::kCreateStatement));
+    // SQLite keeps the statement as given, without its "IF NOT EXISTS"; the companion
+    // application reads these tables, so the texts are fixed to the character.
+    EXPECT_EQ(schema[0][0],
+              "CREATE TABLE `stats_application` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `create_time` TEXT, "
+              "`category` TEXT, `name` TEXT, `time_use` DOUBLE, `time_non_use` DOUBLE)");
+    EXPECT_EQ(schema[1][0],
+              "CREATE TABLE `stats_url` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `create_time` TEXT, `category` TEXT, "
+              "`browser` TEXT, `domain` TEXT, `url` TEXT, `time_use` DOUBLE, `time_non_use` DOUBLE)");
     EXPECT_EQ(query("PRAGMA table_info(stats_url)").size(), 8u);
     auto columns = query("PRAGMA table_info(stats_application)");
     std::vector<std::string> names;

@@ -10,10 +10,10 @@ MonitoringCPUView::MonitoringCPUView(std::shared_ptr<IMonitoringCPUViewModel> vi
                                      std::shared_ptr<VMFactory> vmFactory, QWidget* parent)
     : MonitoringCard(std::move(viewModel), std::move(vmFactory), parent) {
     setObjectName(QStringLiteral("MonitoringCPUView"));
-    auto* title = CardParts::text(14, 0, this);
+    auto* title = CardParts::text(14, false, this);
     title->setText(QString::fromStdString(Localized::CPU()));
-    value_ = CardParts::text(12, CardParts::kValueFadeMilliseconds, this);
-    value_->setAlignment(Qt::AlignTrailing);
+    value_ = CardParts::text(12, true, this);
+    value_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     auto* row = CardParts::titleRow(Symbols::cpu, title, this);
     row->addStretch(1);
     row->addWidget(value_, 0, Qt::AlignVCenter);

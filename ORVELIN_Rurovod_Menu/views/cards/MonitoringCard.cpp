@@ -15,11 +15,13 @@ QLabel* icon(const QString& symbol, int side, QWidget* parent) {
     return label;
 }
 
-AnimatedText* text(double size, int fadeMilliseconds, QWidget* parent) {
-    return new AnimatedText(Fonts::font(Fonts::medium, size), Palette::qcolor(Palette::text), fadeMilliseconds, parent);
+TextView* text(double size, bool animatesChanges, QWidget* parent) {
+    auto* view = new TextView({}, Fonts::font(Fonts::medium, size), Palette::qcolor(Palette::text), parent);
+    view->setAnimatesChanges(animatesChanges);
+    return view;
 }
 
-QHBoxLayout* titleRow(const QString& symbol, AnimatedText* title, QWidget* parent) {
+QHBoxLayout* titleRow(const QString& symbol, TextView* title, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(kRowSpacing);
     row->setContentsMargins(0, 0, 0, 0);

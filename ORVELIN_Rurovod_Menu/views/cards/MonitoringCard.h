@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <memory>
 
-#include "views/AnimatedText.h"
+#include "views/common/TextView.h"
 #include "views/cards/MonitoringCardFrame.h"
 
 class VMFactory;
@@ -35,13 +35,12 @@ namespace CardParts {
 
 // A symbol scaled to fit inside side x side.
 QLabel* icon(const QString& symbol, int side, QWidget* parent);
-// A text in "SFUIDisplay-Medium" at the size given; a fade duration animates changes.
-AnimatedText* text(double size, int fadeMilliseconds, QWidget* parent);
+// A text in "SFUIDisplay-Medium" at the size given; animated, its changes cross-fade.
+TextView* text(double size, bool animatesChanges, QWidget* parent);
 // The title row of a card: icon (14 x 14), title in Medium 14, then a flexible space
 // unless the caller adds more.
-QHBoxLayout* titleRow(const QString& symbol, AnimatedText* title, QWidget* parent);
+QHBoxLayout* titleRow(const QString& symbol, TextView* title, QWidget* parent);
 
-inline constexpr int kValueFadeMilliseconds = 100;
 inline constexpr int kRowSpacing = 8;  // the default spacing between the items of a row
 
 }  // namespace CardParts

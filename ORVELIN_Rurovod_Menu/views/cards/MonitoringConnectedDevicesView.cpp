@@ -11,7 +11,7 @@ MonitoringConnectedDevicesView::MonitoringConnectedDevicesView(
     QWidget* parent)
     : MonitoringCard(std::move(viewModel), std::move(vmFactory), parent) {
     setObjectName(QStringLiteral("MonitoringConnectedDevicesView"));
-    auto* title = CardParts::text(14, 0, this);
+    auto* title = CardParts::text(14, false, this);
     title->setText(QString::fromStdString(Localized::connectedDevices()));
     auto* titleRow = CardParts::titleRow(Symbols::externaldrive, title, this);
     titleRow->addStretch(1);
@@ -50,7 +50,7 @@ void MonitoringConnectedDevicesView::updateContent() {
         delete item;
     }
     if (devices.empty()) {
-        auto* notice = CardParts::text(12, 0, this);
+        auto* notice = CardParts::text(12, false, this);
         notice->setText(QString::fromStdString(Localized::noConnectedDevices()));
         list_->addWidget(notice);
         notice->show();
@@ -60,11 +60,11 @@ void MonitoringConnectedDevicesView::updateContent() {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(CardParts::kRowSpacing);
-        auto* name = CardParts::text(12, 0, this);
+        auto* name = CardParts::text(12, false, this);
         name->setText(QString::fromStdString(device.name()));
-        auto* capacity = CardParts::text(12, 0, this);
+        auto* capacity = CardParts::text(12, false, this);
         capacity->setText(QString::fromStdString(device.availiableCapacity()));
-        capacity->setAlignment(Qt::AlignTrailing);
+        capacity->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         row->addWidget(name, 0, Qt::AlignVCenter);
         row->addStretch(1);
         row->addWidget(capacity, 0, Qt::AlignVCenter);
@@ -80,7 +80,7 @@ std::vector<QStringList> MonitoringConnectedDevicesView::rowTexts() const {
         QLayoutItem* item = list_->itemAt(i);
         QStringList texts;
         auto collect = [&texts](QLayoutItem* part) {
-            if (auto* text = qobject_cast<AnimatedText*>(part->widget())) texts << text->text();
+            if (auto* text = qobject_cast<TextView*>(part->widget())) texts << text->text();
         };
         if (QLayout* row = item->layout()) {
             for (int j = 0; j < row->count(); ++j) collect(row->itemAt(j));

@@ -9,9 +9,9 @@ MonitoringInternalDiskView::MonitoringInternalDiskView(std::shared_ptr<IMonitori
                                                        std::shared_ptr<VMFactory> vmFactory, QWidget* parent)
     : MonitoringCard(std::move(viewModel), std::move(vmFactory), parent) {
     setObjectName(QStringLiteral("MonitoringInternalDiskView"));
-    title_ = CardParts::text(14, 0, this);
-    value_ = CardParts::text(12, 0, this);
-    value_->setAlignment(Qt::AlignTrailing);
+    title_ = CardParts::text(14, false, this);
+    value_ = CardParts::text(12, false, this);
+    value_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     auto* row = CardParts::titleRow(Symbols::internaldrive, title_, this);
     row->addStretch(1);
     row->addWidget(value_, 0, Qt::AlignVCenter);

@@ -15,6 +15,6 @@ protected:
     void updateContent() override;
 
 private:
-    AnimatedText* title_;
-    AnimatedText* value_;
+    TextView* title_;
+    TextView* value_;
 };

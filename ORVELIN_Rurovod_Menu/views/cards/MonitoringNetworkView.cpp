@@ -8,7 +8,7 @@
 
 namespace {
 
-QHBoxLayout* speedRow(const QString& arrow, AnimatedText* speed, QWidget* parent) {
+QHBoxLayout* speedRow(const QString& arrow, TextView* speed, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -23,13 +23,13 @@ MonitoringNetworkView::MonitoringNetworkView(std::shared_ptr<IMonitoringNetworkV
                                              std::shared_ptr<VMFactory> vmFactory, QWidget* parent)
     : MonitoringCard(std::move(viewModel), std::move(vmFactory), parent) {
     setObjectName(QStringLiteral("MonitoringNetworkView"));
-    auto* title = CardParts::text(14, 0, this);
+    auto* title = CardParts::text(14, false, this);
     title->setText(QString::fromStdString(Localized::network()));
     auto* titleRow = CardParts::titleRow(Symbols::network, title, this);
     titleRow->addStretch(1);
 
-    upload_ = CardParts::text(12, CardParts::kValueFadeMilliseconds, this);
-    download_ = CardParts::text(12, CardParts::kValueFadeMilliseconds, this);
+    upload_ = CardParts::text(12, true, this);
+    download_ = CardParts::text(12, true, this);
     auto* uploadRow = speedRow(Symbols::arrowUp, upload_, this);
     uploadRow->addStretch(1);  // the upload row spans the card
     auto* downloadRow = speedRow(Symbols::arrowDown, download_, this);

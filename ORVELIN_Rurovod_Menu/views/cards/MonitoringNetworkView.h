@@ -10,14 +10,14 @@ public:
     MonitoringNetworkView(std::shared_ptr<IMonitoringNetworkViewModel> viewModel, std::shared_ptr<VMFactory> vmFactory,
                           QWidget* parent = nullptr);
 
-    AnimatedText* uploadText() const { return upload_; }
-    AnimatedText* downloadText() const { return download_; }
+    TextView* uploadText() const { return upload_; }
+    TextView* downloadText() const { return download_; }
 
 protected:
     std::unique_ptr<QWidget> makeDetailsContent() override;
     void updateContent() override;
 
 private:
-    AnimatedText* upload_;
-    AnimatedText* download_;
+    TextView* upload_;
+    TextView* download_;
 };

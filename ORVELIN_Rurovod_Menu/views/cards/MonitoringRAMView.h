@@ -14,5 +14,5 @@ protected:
     void updateContent() override;
 
 private:
-    AnimatedText* value_;
+    TextView* value_;
 };

@@ -74,6 +74,35 @@ void LineChartView::setTopLine(std::optional<LineChartTopLine> topLine) {
     update();
 }
 
+const QImage& LineChartView::gridLayer() {
+    const auto& grid = data_.grid;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (gridLayer_.size() == pixels && gridLayer_.devicePixelRatio() == ratio &&
+        gridLayerGrid_.verticalLines == grid.verticalLines && gridLayerGrid_.horizontalLines == grid.horizontalLines &&
+        gridLayerGrid_.lineWidth == grid.lineWidth && gridLayerGrid_.color.rgb() == grid.color.rgb())
+        return gridLayer_;
+    gridLayerGrid_ = grid;
+    gridLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    gridLayer_.setDevicePixelRatio(ratio);
+    gridLayer_.fill(Qt::transparent);
+    QPainter painter(&gridLayer_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor opaque = grid.color;
+    opaque.setAlpha(255);
+    painter.setPen(QPen(opaque, grid.lineWidth, Qt::SolidLine, Qt::FlatCap));
+    const QRectF area = rect();
+    for (int i = 0; grid.verticalLines > 1 && i < grid.verticalLines; ++i) {
+        double x = area.left() + (area.width() - grid.lineWidth) * i / (grid.verticalLines - 1) + grid.lineWidth / 2;
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+    }
+    for (int j = 0; grid.horizontalLines > 1 && j < grid.horizontalLines; ++j) {
+        double y = area.top() + (area.height() - grid.lineWidth) * j / (grid.horizontalLines - 1) + grid.lineWidth / 2;
+        painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+    }
+    return gridLayer_;
+}
+
 void LineChartView::step(double progress) {
     const auto target = valueRange(data_.values, data_.axisBottom, data_.axisTop);
     shown_.resize(data_.values.size());
@@ -113,18 +142,14 @@ void LineChartView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
 
-    // The grid lies behind the area; lines on the edges included.
-    const auto& grid = data_.grid;
-    if (grid.color.alpha() > 0) {
-        painter.setPen(QPen(grid.color, grid.lineWidth, Qt::SolidLine, Qt::FlatCap));
-        for (int i = 0; grid.verticalLines > 1 && i < grid.verticalLines; ++i) {
-            double x = area.left() + (area.width() - grid.lineWidth) * i / (grid.verticalLines - 1) + grid.lineWidth / 2;
-            painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-        }
-        for (int j = 0; grid.horizontalLines > 1 && j < grid.horizontalLines; ++j) {
-            double y = area.top() + (area.height() - grid.lineWidth) * j / (grid.horizontalLines - 1) + grid.lineWidth / 2;
-            painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-        }
+    // The grid lies behind the area; lines on the edges included. Translucent lines cost
+    // the raster engine a hundred times what opaque ones do, and the grid is drawn with
+    // every frame of a glide: it is drawn opaque once and laid on at its opacity.
+    if (data_.grid.color.alpha() > 0) {
+        painter.save();
+        painter.setOpacity(data_.grid.color.alphaF());
+        painter.drawImage(QPointF(0, 0), gridLayer());
+        painter.restore();
     }
 
     if (shown_.size() < 2) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <optional>
@@ -35,6 +36,8 @@ protected:
 private:
     void step(double progress);
     QPolygonF linePoints(const QRectF& area) const;
+    // The grid drawn opaque at the widget's size, kept until the size or the grid changes.
+    const QImage& gridLayer();
 
     LineChartData data_;
     std::optional<LineChartTopLine> topLine_;
@@ -44,5 +47,7 @@ private:
     std::vector<double> shown_;
     std::pair<double, double> shownRange_{0, 100};
     bool hasShown_ = false;
+    QImage gridLayer_;
+    LineChartGrid gridLayerGrid_;
     QVariantAnimation animation_;
 };

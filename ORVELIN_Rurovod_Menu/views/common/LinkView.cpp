@@ -5,6 +5,8 @@
 
 LinkView::LinkView(const QString& text, const QUrl& url, const QFont& font, const QColor& color, QWidget* parent)
     : TextView(text, font, color, parent), url_(url) {
+    // A link takes the clicks that a plain text lets through.
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setUnderline(true);
     setCursor(Qt::PointingHandCursor);
 }

@@ -2,18 +2,22 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
 
 TextView::TextView(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
     : QWidget(parent), text_(text), font_(font), color_(color) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     fade_.setStartValue(0.0);
     fade_.setEndValue(1.0);
-    fade_.setDuration(100);
+    fade_.setDuration(kFadeMilliseconds);
     fade_.setEasingCurve(QEasingCurve::Linear);
     connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         progress_ = v.toDouble();
         update();
     });
+    // While fading the view is as wide as the longer text; afterwards as the new one.
+    connect(&fade_, &QVariantAnimation::finished, this, [this] { updateGeometry(); });
 }
 
 void TextView::setText(const QString& text) {
@@ -42,6 +46,12 @@ void TextView::setUnderline(bool underline) {
     update();
 }
 
+void TextView::setLetterSpacing(double pixels) {
+    font_.setLetterSpacing(QFont::AbsoluteSpacing, pixels);
+    updateGeometry();
+    update();
+}
+
 void TextView::setOpacity(double opacity) {
     opacity_ = opacity;
     update();
@@ -54,16 +64,22 @@ QSize TextView::sizeHint() const {
     return {metrics.horizontalAdvance(longer) + 1 + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
 }
 
+QSize TextView::minimumSizeHint() const {
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right(), QFontMetrics(font_).height() + m.top() + m.bottom()};
+}
+
 void TextView::paintEvent(QPaintEvent*) {
     if (opacity_ <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font_);
     painter.setPen(color_);
-    if (progress_ < 1) {
+    const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment_));
+    if (progress_ < 1 && !previous_.isEmpty()) {
         painter.setOpacity(opacity_ * (1 - progress_));
-        painter.drawText(contentsRect(), int(alignment_), previous_);
+        painter.drawText(contentsRect(), flags, previous_);
     }
     painter.setOpacity(opacity_ * progress_);
-    painter.drawText(contentsRect(), int(alignment_), text_);
+    painter.drawText(contentsRect(), flags, text_);
 }

@@ -9,18 +9,14 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
+
+#include "platform/procfs/ProcessExecutable.h"
 
 namespace {
 
+// Named as the front-application layer names the browser's process.
 std::string executableName(int pid) {
-    char buffer[4096];
-    std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
-    if (n <= 0) return {};
-    std::string path(buffer, static_cast<std::size_t>(n));
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return pid > 0 ? procfs::executableNameOfProcess(static_cast<std::uint32_t>(pid)).value_or("") : std::string();
 }
 
 bool hasState(AtspiAccessible* accessible, AtspiStateType state) {

@@ -1,5 +1,7 @@
 # The accessibility reader that the browser scripts run; built next to the program.
-add_executable(orvelin_atspi_url ${CMAKE_CURRENT_LIST_DIR}/orvelin_atspi_url.cpp)
+add_executable(orvelin_atspi_url ${CMAKE_CURRENT_LIST_DIR}/orvelin_atspi_url.cpp
+  ${CMAKE_SOURCE_DIR}/platform/procfs/ProcessExecutable.cpp)
+target_include_directories(orvelin_atspi_url PRIVATE ${CMAKE_SOURCE_DIR})
 pkg_check_modules(GOBJECT REQUIRED IMPORTED_TARGET gobject-2.0)
 target_link_libraries(orvelin_atspi_url PRIVATE PkgConfig::ATSPI PkgConfig::GOBJECT)
 set_target_properties(orvelin_atspi_url PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

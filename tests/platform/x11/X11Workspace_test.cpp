@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <fstream>
+#include <vector>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "platform/x11/PrivateXServer.h"
 #include "platform/x11/X11Workspace.h"
+#include "platform/x11/XcbWindowList.h"
 
 using testsupport::PrivateXServer;
 
@@ -33,6 +35,13 @@ public:
         if (pid) xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, pid_, XCB_ATOM_CARDINAL, 32, 1, &*pid);
         xcb_flush(c_);
         return w;
+    }
+    // Shows the windows and lists them as the manager's stacking list, bottom to top.
+    void show(const std::vector<xcb_window_t>& windows) {
+        for (auto w : windows) xcb_map_window(c_, w);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 32,
+                            static_cast<uint32_t>(windows.size()), windows.data());
+        xcb_flush(c_);
     }
     void activate(xcb_window_t w) {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, active_, XCB_ATOM_WINDOW, 32, 1, &w);
@@ -96,6 +105,33 @@ TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
     EXPECT_EQ(activations[1]->name, "Xvfb");
     EXPECT_EQ(activations[1]->bundleURL, activations[1]->executableURL);
     EXPECT_FALSE(activations[1]->icon.has_value());
+}
+
+// A browser whose window lacks _NET_WM_PID must be named the same by the front
+// application and by the window list, or its monitor would find no window of its own.
+TEST(X11Workspace, AWindowWithoutPidIsNamedAlikeByTheWindowList) {
+    testsupport::ScopedHome home;
+    PrivateXServer x;
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.isSupported());
+    std::vector<std::optional<RunningApplication>> activations;
+    auto s = workspace.didActivateApplication().sink([&](const auto& app) { activations.push_back(app); });
+
+    WindowManagerStandIn wm;
+    auto anonymous = wm.window("anon", "Anon", std::nullopt);
+    wm.show({anonymous});
+    wm.activate(anonymous);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return activations.size() == 1; }));
+    ASSERT_TRUE(activations[0].has_value());
+    EXPECT_EQ(activations[0]->executableURL, selfExecutable());
+
+    x11::XcbWindowList list;
+    std::optional<std::vector<x11::WindowInfo>> windows;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        windows = list.onScreenWindows();
+        return windows && windows->size() == 1;
+    }));
+    EXPECT_EQ(windows->front().ownerName, activations[0]->name);
 }
 
 TEST(X11Workspace, WaylandSessionIsReportedAsUnsupported) {

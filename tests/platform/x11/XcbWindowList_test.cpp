@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/TestSupport.h"
+#include "platform/procfs/ProcessExecutable.h"
 #include "platform/x11/PrivateXServer.h"
 #include "platform/x11/XcbWindowList.h"
 
@@ -45,7 +46,7 @@ protected:
         // A window mapped while the manager still starts up is never managed: wait until
         // a probe window shows up in its list.
         ASSERT_TRUE(testsupport::waitUntil([&] {
-            xcb_window_t probe = makeWindow(false);
+            xcb_window_t probe = makeWindow(std::nullopt);
             bool managed = testsupport::waitUntil([&] { return property(root, "_NET_CLIENT_LIST_STACKING") == probe; }, 200);
             xcb_destroy_window(connection, probe);
             xcb_flush(connection);
@@ -67,14 +68,13 @@ protected:
         return value;
     }
 
-    xcb_window_t makeWindow(bool withPid, bool map = true) {
+    // pid: the _NET_WM_PID to set, none for a window without one.
+    xcb_window_t makeWindow(std::optional<uint32_t> pid, bool map = true) {
         xcb_window_t w = xcb_generate_id(connection);
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, w, root, 10, 10, 100, 100, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        if (withPid) {
-            uint32_t pid = static_cast<uint32_t>(::getpid());
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
-        }
+        if (pid)
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &*pid);
         if (map) xcb_map_window(connection, w);
         xcb_flush(connection);
         return w;
@@ -104,6 +104,8 @@ protected:
         xcb_flush(connection);
     }
 
+    static uint32_t selfPid() { return static_cast<uint32_t>(::getpid()); }
+
     std::string display;
     QProcess server, windowManager;
     xcb_connection_t* connection = nullptr;
@@ -115,7 +117,7 @@ std::size_t countOf(const std::optional<std::vector<WindowInfo>>& list) { return
 }  // namespace
 
 TEST_F(XServer, WithoutAWindowManagerNoWindowIsListed) {
-    makeWindow(true);
+    makeWindow(selfPid());
     XcbWindowList list(display);
     auto windows = list.onScreenWindows();
     ASSERT_TRUE(windows);
@@ -125,28 +127,36 @@ TEST_F(XServer, WithoutAWindowManagerNoWindowIsListed) {
 TEST_F(XServer, ListsShownClientsFrontToBackWithTheirExecutableNames) {
     startWindowManager();
     XcbWindowList list(display);
-    std::string self = x11::executableNameOfProcess(::getpid()).value();
+    std::string self = procfs::executableNameOfProcess(selfPid()).value();
     EXPECT_EQ(self, "tests_platform");
 
-    makeWindow(true);
-    makeWindow(true, /*map=*/false);
-    xcb_window_t anonymous = makeWindow(false);
-    xcb_window_t toHide = makeWindow(true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 3; }, 5000))
+    makeWindow(selfPid());
+    makeWindow(selfPid(), /*map=*/false);
+    // Made by this process but claiming the server's process: _NET_WM_PID comes first.
+    xcb_window_t foreign = makeWindow(static_cast<uint32_t>(server.processId()));
+    // No _NET_WM_PID: the X server's own record of its client (this process) names it.
+    makeWindow(std::nullopt);
+    xcb_window_t toHide = makeWindow(selfPid());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 4; }, 5000))
         << countOf(list.onScreenWindows()) << " " << property(root, "_NET_CLIENT_LIST_STACKING");
 
     auto front = [&] { return list.onScreenWindows()->front().ownerName; };
     auto back = [&] { return list.onScreenWindows()->back().ownerName; };
-    restack(anonymous, XCB_STACK_MODE_ABOVE);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !front() && back() == self; }, 5000));
-    restack(anonymous, XCB_STACK_MODE_BELOW);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return front() == self && !back(); }, 5000));
+    restack(foreign, XCB_STACK_MODE_ABOVE);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return front() == "Xvfb" && back() == self; }, 5000));
+    restack(foreign, XCB_STACK_MODE_BELOW);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return front() == self && back() == "Xvfb"; }, 5000));
 
     auto shown = list.onScreenWindows();
-    for (const auto& w : *shown) EXPECT_EQ(w.storeType, 1);
+    int named = 0;
+    for (const auto& w : *shown) {
+        EXPECT_EQ(w.storeType, 1);
+        named += w.ownerName == self;
+    }
+    EXPECT_EQ(named, 3);  // the window without _NET_WM_PID included
 
     minimise(toHide);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 2; }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 3; }, 5000));
 }
 
 TEST_F(XServer, NoListWithoutAServerAndAgainOnceItIsBack) {

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(PressRoutes, SecondTap, ::testing::Values(true, false),
 
 TEST(MonitoringCardFrame, CpuValueFadesToItsNewText) {
     CardHost host;
-    auto* value = host.card->findChildren<AnimatedText*>().back();
+    auto* value = host.card->findChildren<TextView*>().back();
     ASSERT_EQ(value->text(), "0 %");
     host.viewModel->text.set("42 %");
     ASSERT_TRUE(waitUntil([&] { return value->text() == "42 %"; }));

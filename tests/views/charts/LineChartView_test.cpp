@@ -90,6 +90,12 @@ TEST(LineChartView, GridIsDrawnOnlyWhenShown) {
     EXPECT_EQ(shown.view.data().grid.verticalLines, 24);
     EXPECT_EQ(shown.view.data().grid.horizontalLines, 12);
     EXPECT_EQ(hidden.image().pixelColor(0, 20).alpha(), 0);
+
+    // The grid follows a new size: its last lines lie on the new edges.
+    shown.view.resize(300, 150);
+    const QImage wider = shown.image();
+    EXPECT_TRUE(near(wider.pixelColor(299, 20), grid));
+    EXPECT_TRUE(near(wider.pixelColor(20, 149), grid));
 }
 
 TEST(LineChartView, AShorterThenLongerHistoryGlidesWithoutAJumpAtItsNewestEnd) {
