@@ -15,14 +15,22 @@ source "$root/scripts/headless-session.sh"
 app_pid=""
 tray_pids=()
 DBUS_PID=""
+# end_process PID: terminates a child and waits (5 s at most) until it is gone.
+end_process() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 tray_cleanup() {
   if declare -F on_cleanup >/dev/null; then on_cleanup || true; fi
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  for pid in "${tray_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${tray_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # The program writes its settings while it quits: it is gone before its folder goes.
+  [ -n "$app_pid" ] && end_process "$app_pid"
+  for pid in "${tray_pids[@]}"; do end_process "$pid"; done
   for pid in "${HEADLESS_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   [ -n "$DBUS_PID" ] && kill "$DBUS_PID" 2>/dev/null || true
   if [ -n "${KEEP_WORK:-}" ]; then echo "work: $work"; else rm -rf "$work"; fi
+  return 0
 }
 trap tray_cleanup EXIT
 
@@ -48,10 +56,29 @@ start_session_bus() {
 # The program's mapped windows.
 windows() { xdotool search --onlyvisible --class ORVELIN_Rurovod_Menu 2>/dev/null || true; }
 
+# geometry WINDOW: sets X, Y, WIDTH, HEIGHT; all 0 when the window went away meanwhile
+# (else the previous window's figures would stay and be counted again).
+geometry() {
+  X=0; Y=0; WIDTH=0; HEIGHT=0
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null || true)"
+}
+
+# window_of_class CLASS SECONDS: prints the first window of that class. Not "search
+# --sync": a window that goes away while xdotool walks the tree ends it with BadWindow.
+window_of_class() {
+  local w
+  for _ in $(seq 1 $(($2 * 10))); do
+    w=$(xdotool search --class "$1" 2>/dev/null | head -1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  fail "no window of class $1 within $2 s"
+}
+
 windows_of_size() {  # windows_of_size W H: how many such windows are mapped
   local n=0
   for w in $(windows); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
+    geometry "$w"
     [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] && n=$((n + 1))
   done
   echo $n
@@ -73,13 +100,13 @@ start_app() {
   icon=""
   for _ in $(seq 1 150); do
     for w in $(windows); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
+      geometry "$w"
       if [ "$WIDTH" -lt 64 ] && [ "$HEIGHT" -lt 64 ]; then icon=$w; break 2; fi
     done
     sleep 0.1
   done
   [ -n "$icon" ] || fail "no status item in the tray"
-  eval "$(xdotool getwindowgeometry --shell "$icon")"
+  geometry "$icon"
   icon_x=$((X + WIDTH / 2)); icon_y=$((Y + HEIGHT / 2))
 }
 
@@ -93,7 +120,7 @@ click_icon() { xdotool mousemove "$icon_x" "$icon_y" click 1; }
 # The mapped main popup: sets popup (window id), pop_x, pop_y; false when none is mapped.
 find_popup() {
   for w in $(windows); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
+    geometry "$w"
     if [ "$WIDTH" -eq 270 ] && [ "$HEIGHT" -eq 370 ]; then pop_x=$X; pop_y=$Y; popup=$w; return 0; fi
   done
   return 1

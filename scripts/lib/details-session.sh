@@ -41,7 +41,7 @@ open_details() {
   xdotool mousemove $((pop_x + 200)) $((pop_y + card_y[$1])) click 1
   for _ in $(seq 1 30); do
     for w in $(windows); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
+      geometry "$w"
       if [ "$WIDTH" -ge 300 ] && [ "$HEIGHT" -ge 300 ] && [ "$w" != "$popup" ]; then details=$w; return 0; fi
     done
     sleep 0.1

@@ -75,7 +75,7 @@ wait_for '[ -f "$db" ] && sql "SELECT 1 FROM stats_url LIMIT 1" >/dev/null 2>&1'
 
 xterm -geometry 40x10+700+0 &
 tray_pids+=($!)
-term=$(xdotool search --sync --class XTerm | head -1)
+term=$(window_of_class XTerm 20)
 
 # Accessibility on when the browser starts: Chromium does not pick up a late switch-on.
 sandbox=()
@@ -85,7 +85,8 @@ GNOME_ACCESSIBILITY=1 "$browser" "${sandbox[@]}" --user-data-dir="$work/profile"
   "http://localhost:$port/one.html" >"$work/chromium.log" 2>&1 &
 tray_pids+=($!)
 wait_for 'xdotool search --onlyvisible --class chromium >/dev/null 2>&1' 30 "no chromium window"
-window=$(xdotool search --onlyvisible --class chromium | tail -1)
+window=$(xdotool search --onlyvisible --class chromium 2>/dev/null | tail -1 || true)
+[ -n "$window" ] || fail "the chromium window went away"
 
 activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"; }
 activate "$term"

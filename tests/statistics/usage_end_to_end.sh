@@ -35,8 +35,8 @@ xterm -geometry 40x10+0+0 &
 tray_pids+=($!)
 xcalc -geometry +400+0 &
 tray_pids+=($!)
-term=$(xdotool search --sync --class XTerm | head -1)
-clock=$(xdotool search --sync --class XCalc | head -1)
+term=$(window_of_class XTerm 20)
+clock=$(window_of_class XCalc 20)
 
 activate "$term"
 activate "$clock"

@@ -20,8 +20,8 @@ details_w=310; details_h=340  # the CPU details panel and the arrow
 xdotool mousemove "$card_x" "$card_y"; sleep 0.3
 xdotool click 1
 wait_count $details_w $details_h 1 "a tap opens the details"
-for w in $(xdotool search --onlyvisible --class ORVELIN_Rurovod_Menu); do
-  eval "$(xdotool getwindowgeometry --shell "$w")"
+for w in $(windows); do
+  geometry "$w"
   if [ "$WIDTH" -eq $details_w ]; then
     [ $((X + WIDTH)) -eq $((px + 10)) ] || fail "the arrow's tip is not at the card's leading edge ($X + $WIDTH vs $px + 10)"
   fi
