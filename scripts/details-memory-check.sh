@@ -9,19 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 rounds=${2:-100}
 app=$build/ORVELIN_Rurovod_Menu
-work=$(mktemp -d)
-unset DISPLAY
-source "$root/scripts/headless-session.sh"
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  kill "${HEADLESS_PIDS[@]}" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group HOME=$work/home
-fail() { echo "FAIL: $*" >&2; exit 1; }
-log() { echo "[$(date +%T)] $*"; }
+source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/details-session.sh"
 
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status"; }

@@ -4,8 +4,10 @@
 HEADLESS_PIDS=()
 if [ -z "${DISPLAY:-}" ]; then
   # Xvfb picks a free display itself and writes its number to the given descriptor.
+  # "-noreset": the server otherwise resets when its last client leaves (the xdpyinfo
+  # probe below) and refuses whoever connects meanwhile, such as the window manager.
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
   HEADLESS_PIDS+=($!)
   for _ in $(seq 1 100); do [ -s "$display_file" ] && break; sleep 0.05; done
   display=":$(head -n1 "$display_file" | tr -d '[:space:]')"

@@ -10,8 +10,13 @@ packages=(
   libatspi2.0-dev at-spi2-core dbus dbus-x11
   fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox tint2 xdotool x11-utils x11-apps xterm imagemagick
+  # xfonts-base: only recommended by the X server, yet xterm and the server's own
+  # fonts come from it; xcalc is in x11-apps, xprop/xwininfo/xdpyinfo in x11-utils.
+  xvfb xauth xfonts-base openbox tint2 xdotool x11-utils x11-apps xterm imagemagick
   python3 openssl
+  # unshare and mount (the favicon test's private certificate folder), mkfs.ext4 (the
+  # external-disk screenshot): present on a standard install, named so a slim one has them.
+  util-linux mount e2fsprogs
   chromium
   locales
 )

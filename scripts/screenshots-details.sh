@@ -15,23 +15,12 @@ out=${2:-$build/screenshots/details}
 app=$build/ORVELIN_Rurovod_Menu
 history=${HISTORY_SECONDS:-60}
 mkdir -p "$out"
-work=$(mktemp -d)
-unset DISPLAY
-source "$root/scripts/headless-session.sh"
-app_pid=""
 mounted=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+on_cleanup() {
   if [ -n "$mounted" ]; then umount "$mounted" 2>/dev/null || true; rmdir "$mounted" 2>/dev/null || true; fi
-  kill "${HEADLESS_PIDS[@]}" 2>/dev/null || true
-  [ -n "${KEEP_WORK:-}" ] && echo "work: $work" || rm -rf "$work"
 }
-trap cleanup EXIT
-export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group HOME=$work/home
-fail() { echo "FAIL: $*" >&2; exit 1; }
-log() { echo "[$(date +%T)] $*"; }
+source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/details-session.sh"
-
 
 shot() {  # shot NAME: the details popover as it is now
   import -window "$details" "$out/$1.png"
@@ -78,6 +67,6 @@ sleep "${SCAN_SECONDS:-20}"; close_details
 
 # Quitting with the disk-usage panel open: its breakdown is stored first, then emptied.
 open_details 2; sleep 1
-kill -TERM "$app_pid"; wait "$app_pid" || true; app_pid=""
+stop_app
 [ "$(disk_usage_bytes)" -eq 0 ] || fail "quitting with the panel open left a breakdown under diskUsage"
 log "quit with the disk-usage panel open left empty diskUsage"

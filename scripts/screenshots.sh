@@ -12,50 +12,15 @@ out=${1:-$build/screenshots}
 app=$build/ORVELIN_Rurovod_Menu
 [ -x "$app" ] || { echo "build the program first (scripts/build.sh)"; exit 1; }
 mkdir -p "$out"
-work=$(mktemp -d)
-unset DISPLAY
-source "$root/scripts/headless-session.sh"
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  kill "${HEADLESS_PIDS[@]}" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group HOME=$work/home
+source "$root/scripts/tray-session.sh"
 export ORVELIN_RESOURCES=${ORVELIN_RESOURCES:-$build/resources}
 
-"$app" >"$work/out.log" 2>"$work/err.log" &
-app_pid=$!
-
-# The status item: the program's small window in the tray.
-icon=""
-for _ in $(seq 1 100); do
-  for w in $(xdotool search --onlyvisible --class ORVELIN_Rurovod_Menu 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$WIDTH" -lt 64 ] && [ "$HEIGHT" -lt 64 ]; then icon=$w; break 2; fi
-  done
-  sleep 0.1
-done
-[ -n "$icon" ] || { echo "no status item in the tray"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$icon")"
-icon_x=$((X + WIDTH / 2)); icon_y=$((Y + HEIGHT / 2))
+start_app
 
 # Let every sampler tick at least twice (the network speed needs two counter readings).
 sleep 7
-xdotool mousemove "$icon_x" "$icon_y" click 1
-
-popup=""
-for _ in $(seq 1 50); do
-  for w in $(xdotool search --onlyvisible --class ORVELIN_Rurovod_Menu 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    if [ "$WIDTH" -eq 270 ] && [ "$HEIGHT" -eq 370 ]; then popup=$w; break 2; fi
-  done
-  sleep 0.1
-done
-[ -n "$popup" ] || { echo "the popover did not open"; cat "$work/out.log"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$popup")"
-px=$X; py=$Y
+open_popup
+px=$pop_x; py=$pop_y
 # The samplers' stored samples fill the cards at once; one more tick for good measure.
 sleep 3
 

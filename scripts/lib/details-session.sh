@@ -1,40 +1,6 @@
-# Sourced by the scripts that drive the details popovers of the running program under
-# Xvfb: finding the status item, the popover and its cards, opening and closing details.
-# Needs: app (the program), work (a scratch folder), fail; DISPLAY set.
-
-windows() { xdotool search --onlyvisible --class ORVELIN_Rurovod_Menu 2>/dev/null || true; }
-
-start_app() {
-  "$app" >"$work/out.log" 2>"$work/err.log" &
-  app_pid=$!
-  icon=""
-  for _ in $(seq 1 100); do
-    for w in $(windows); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      if [ "$WIDTH" -lt 64 ] && [ "$HEIGHT" -lt 64 ]; then icon=$w; break 2; fi
-    done
-    sleep 0.1
-  done
-  [ -n "$icon" ] || fail "no status item in the tray"
-  eval "$(xdotool getwindowgeometry --shell "$icon")"
-  icon_x=$((X + WIDTH / 2)); icon_y=$((Y + HEIGHT / 2))
-}
-
-# The main popup (270 x 370): sets pop_x, pop_y.
-open_popup() {
-  for attempt in 1 2 3; do
-    xdotool mousemove "$icon_x" "$icon_y" click 1
-    for _ in $(seq 1 30); do
-      for w in $(windows); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        if [ "$WIDTH" -eq 270 ] && [ "$HEIGHT" -eq 370 ]; then pop_x=$X; pop_y=$Y; popup=$w; return 0; fi
-      done
-      sleep 0.1
-    done
-    sleep 1.2  # the settling second after a close
-  done
-  fail "the popover did not open"
-}
+# Sourced after scripts/tray-session.sh by the scripts that drive the details popovers of
+# the running program: finding the popup's cards, opening and closing their details.
+# Needs: popup, pop_x, pop_y (open_popup).
 
 # The vertical bands of the five cards in the popup: the cards' translucent white is
 # lighter than the gradient at the popup's edge on the same row.
@@ -75,7 +41,7 @@ open_details() {
   xdotool mousemove $((pop_x + 200)) $((pop_y + card_y[$1])) click 1
   for _ in $(seq 1 30); do
     for w in $(windows); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
+      geometry "$w"
       if [ "$WIDTH" -ge 300 ] && [ "$HEIGHT" -ge 300 ] && [ "$w" != "$popup" ]; then details=$w; return 0; fi
     done
     sleep 0.1

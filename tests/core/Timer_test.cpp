@@ -23,15 +23,19 @@ TEST(TimerConcurrent, FirstFiringAtOnceWithinTheLeewayThenStartReplaces) {
         if (first++ == 0)
             firstDelayMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     });
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(first.load(), 1);
+    // Waited for, not slept on: a busy machine may run the queue late.
+    auto waitFor = [](auto condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        return condition();
+    };
+    ASSERT_TRUE(waitFor([&] { return first.load() == 1; }));
     EXPECT_GE(firstDelayMs.load(), 0);
     EXPECT_LT(firstDelayMs.load(), 300);
 
     timer.start(1, 0, [&] { second++; });
-    std::this_thread::sleep_for(1200ms);
+    EXPECT_TRUE(waitFor([&] { return second.load() == 2; }));
     EXPECT_EQ(first.load(), 1) << "the replaced handler never fires again";
-    EXPECT_EQ(second.load(), 2);
     timer.stop();
     timer.stop();  // stopping an idle timer does nothing
     std::this_thread::sleep_for(1100ms);
@@ -41,11 +45,18 @@ TEST(TimerConcurrent, FirstFiringAtOnceWithinTheLeewayThenStartReplaces) {
 TEST(TimerConcurrent, FirstFiringWaitsForTheDelay) {
     TimerConcurrent timer;
     std::atomic<int> count{0};
-    timer.start(5, 1, [&] { count++; });
-    std::this_thread::sleep_for(700ms);
-    EXPECT_EQ(count.load(), 0);
-    std::this_thread::sleep_for(700ms);
-    EXPECT_EQ(count.load(), 1);
+    std::atomic<long long> delayMs{-1};
+    const auto started = std::chrono::steady_clock::now();
+    timer.start(5, 1, [&] {
+        if (count++ == 0)
+            delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    });
+    // The firing's own time is measured: a late wake-up of this thread cannot fail it.
+    const auto deadline = started + 10s;
+    while (count.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(count.load(), 1);
+    EXPECT_GE(delayMs.load(), 1000);
+    EXPECT_LT(delayMs.load(), 4000) << "the delay, not the 5 s period";
 }
 
 TEST(TimerConcurrent, EveryLookupYieldsANewTimerWithItsOwnQueue) {

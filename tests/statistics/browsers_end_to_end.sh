@@ -17,32 +17,16 @@ if [ -z "$browser" ]; then
   exit 1
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  for pid in "${HEADLESS_PIDS[@]:-}"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done
-  [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
+unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
+source "$root/scripts/tray-session.sh"
+fail_details() {
   echo "--- program output"; cat "$work/out.log" 2>/dev/null || true
   echo "--- favicon requests"; cat "$work/favicon.log" 2>/dev/null || true
-  exit 1
-}
-wait_for() {  # condition, seconds, what
-  for _ in $(seq 1 $(($2 * 10))); do eval "$1" && return 0; sleep 0.1; done
-  fail "$3"
 }
 sql() { sqlite3 -cmd ".timeout 3000" "$db" "$1"; }
 
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
 export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group ORVELIN_HELPERS=$helpers
-unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE DISPLAY QT_QPA_PLATFORM
 mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER"
 db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
 
@@ -62,13 +46,13 @@ mkdir -p "$work/site"
 echo '<html><head><title>One</title></head><body><h1>page one</h1></body></html>' >"$work/site/one.html"
 echo '<html><head><title>Two</title></head><body><h1>page two</h1></body></html>' >"$work/site/two.html"
 python3 -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
-pids+=($!)
+tray_pids+=($!)
 wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
 port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
   -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" 2>/dev/null
 python3 "$here/favicon_server.py" "$work/favicon.port" "$work/cert.pem" "$work/key.pem" "$work/favicon.log" &
-pids+=($!)
+tray_pids+=($!)
 wait_for '[ -s "$work/favicon.port" ]' 10 "the favicon server did not start"
 export ORVELIN_FAVICON_HOST=127.0.0.1:$(cat "$work/favicon.port")
 # Qt trusts only the system's certificate folder: as root the program sees, in a mount
@@ -83,17 +67,15 @@ if unshare --mount -- sh -c "mount --bind '$work/certs' /etc/ssl/certs" 2>/dev/n
   launcher=(unshare --mount -- sh -c 'mount --bind "$0" /etc/ssl/certs && exec "$@"' "$work/certs")
 fi
 
-source "$root/scripts/headless-session.sh"
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | \
-  { read -r address; read -r pid; echo "export DBUS_SESSION_BUS_ADDRESS='$address'; DBUS_PID=$pid"; })"
+start_session_bus
 
 "${launcher[@]}" "$program" >"$work/out.log" 2>&1 &
-pids+=($!)
+tray_pids+=($!)
 wait_for '[ -f "$db" ] && sql "SELECT 1 FROM stats_url LIMIT 1" >/dev/null 2>&1' 20 "stats.db was not created"
 
 xterm -geometry 40x10+700+0 &
-pids+=($!)
-term=$(xdotool search --sync --class XTerm | head -1)
+tray_pids+=($!)
+term=$(window_of_class XTerm 20)
 
 # Accessibility on when the browser starts: Chromium does not pick up a late switch-on.
 sandbox=()
@@ -101,9 +83,10 @@ sandbox=()
 GNOME_ACCESSIBILITY=1 "$browser" "${sandbox[@]}" --user-data-dir="$work/profile" --no-first-run \
   --no-default-browser-check --disable-gpu --password-store=basic --window-size=900,700 --window-position=0,0 \
   "http://localhost:$port/one.html" >"$work/chromium.log" 2>&1 &
-pids+=($!)
+tray_pids+=($!)
 wait_for 'xdotool search --onlyvisible --class chromium >/dev/null 2>&1' 30 "no chromium window"
-window=$(xdotool search --onlyvisible --class chromium | tail -1)
+window=$(xdotool search --onlyvisible --class chromium 2>/dev/null | tail -1 || true)
+[ -n "$window" ] || fail "the chromium window went away"
 
 activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"; }
 activate "$term"

@@ -7,21 +7,10 @@ program=$1
 resources=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${HEADLESS_PIDS[@]:-}"; do [ -n "$pid" ] && kill "$pid" 2>/dev/null || true; done
-  [ -n "${DBUS_PID:-}" ] && kill "$DBUS_PID" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; echo "--- program output"; cat "$work/out.log" 2>/dev/null || true; exit 1; }
-
+unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
+source "$root/scripts/tray-session.sh"
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group ORVELIN_RESOURCES=$resources
-unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE DISPLAY QT_QPA_PLATFORM
 mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER"
 db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
 icons=$ORVELIN_GROUP_CONTAINER/Statistics/Icons
@@ -33,32 +22,26 @@ switch() {
 PLIST
 }
 rows() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application"; }
-wait_for() {  # condition, what
-  for _ in $(seq 1 100); do eval "$1" && return 0; sleep 0.1; done
-  fail "$2"
-}
 activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"; sleep 0.5; }
 
-source "$root/scripts/headless-session.sh"
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | \
-  { read -r address; read -r pid; echo "export DBUS_SESSION_BUS_ADDRESS='$address'; DBUS_PID=$pid"; })"
+start_session_bus
 
 switch true
 "$program" >"$work/out.log" 2>&1 &
-pids+=($!)
-wait_for '[ -f "$db" ] && sqlite3 -cmd ".timeout 3000" "$db" "SELECT 1 FROM stats_application LIMIT 1" >/dev/null 2>&1' "stats.db was not created"
+tray_pids+=($!)
+wait_for '[ -f "$db" ] && sqlite3 -cmd ".timeout 3000" "$db" "SELECT 1 FROM stats_application LIMIT 1" >/dev/null 2>&1' 10 "stats.db was not created"
 
 xterm -geometry 40x10+0+0 &
-pids+=($!)
+tray_pids+=($!)
 xcalc -geometry +400+0 &
-pids+=($!)
-term=$(xdotool search --sync --class XTerm | head -1)
-clock=$(xdotool search --sync --class XCalc | head -1)
+tray_pids+=($!)
+term=$(window_of_class XTerm 20)
+clock=$(window_of_class XCalc 20)
 
 activate "$term"
 activate "$clock"
 activate "$term"
-wait_for '[ "$(rows)" -ge 2 ]' "no rows after switching between two programs"
+wait_for '[ "$(rows)" -ge 2 ]' 10 "no rows after switching between two programs"
 names=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT DISTINCT category || ' ' || name FROM stats_application ORDER BY 1")
 echo "$names" | grep -qx "DEV xterm" || fail "no xterm row with its desktop-entry category: $names"
 echo "$names" | grep -qx "APP xcalc" || fail "no xcalc row: $names"
@@ -74,12 +57,12 @@ done
 # A lock closes the open span of xterm; the locked seconds are in no span.
 before=$(rows)
 dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:true
-wait_for '[ "$(rows)" -eq $((before + 1)) ]' "the lock did not close the span"
+wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "the lock did not close the span"
 sleep 2
 dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:false
 sleep 0.3
 activate "$clock"
-wait_for '[ "$(rows)" -eq $((before + 2)) ]' "no span after the unlock"
+wait_for '[ "$(rows)" -eq $((before + 2)) ]' 10 "no span after the unlock"
 after_unlock=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
 [ "$after_unlock" = "xterm|1" ] || fail "the span after the unlock holds the locked time: $after_unlock"
 

@@ -76,14 +76,19 @@ TEST(DispatchSourceTimer, ASlowHandlerNeverOverlapsAndMissedFiringsMerge) {
         count++;
         running.fetch_sub(1);
     });
+    const auto start = std::chrono::steady_clock::now();
     timer->schedule(Clock::now(), 10ms, 0ms);
     timer->resume();
-    std::this_thread::sleep_for(200ms);
+    // Some runs, however busy the machine: the wait is for them, not for a fixed time.
+    while (count.load() < 3 && std::chrono::steady_clock::now() - start < 10s) std::this_thread::sleep_for(5ms);
     timer->cancel();
     queue->sync([] {});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(overlapped);
-    EXPECT_LE(count.load(), 7);  // ~200/35, not 200/10
     EXPECT_GE(count.load(), 3);
+    // Merged: one run per handler's length at most (a run sleeps 35 ms), not one per
+    // period; firings piled up behind the slow handler would still run before sync returns.
+    EXPECT_LE(count.load(), elapsed / 35ms + 1) << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
 
 TEST(DispatchSourceTimer, CancelStopsFiringAndDroppingTheSourceToo) {

@@ -88,19 +88,26 @@ TEST_F(ScriptFolder, ExtraVariablesReachTheScriptAndStandardInputIsEmpty) {
 
 TEST_F(ScriptFolder, ARunPastTheTimeOutIsKilledWithItsHelpers) {
     std::string pidFile = dir.filePath("helper.pid").toStdString();
-    ProcessScriptRunner runner(std::chrono::milliseconds(200));
-    ScriptRun run = runner.run(script("hangs", "#!/bin/sh\nsleep 30 &\necho $! > '" + pidFile + "'\nwait\n"));
-    EXPECT_EQ(run.status, Status::failed);
-    EXPECT_EQ(run.text, "timed out after 200 ms");
-
-    pid_t helper = readPid(pidFile);
+    // On a busy machine the shell may not have started its helper within a short time-out;
+    // then there is no helper to look for, and the run is tried with a longer one.
+    pid_t helper = 0;
+    for (int timeoutMs : {200, 1000, 5000}) {
+        ProcessScriptRunner runner(std::chrono::milliseconds{timeoutMs});
+        ScriptRun run = runner.run(script("hangs", "#!/bin/sh\nsleep 30 &\necho $! > '" + pidFile + "'\nwait\n"));
+        EXPECT_EQ(run.status, Status::failed);
+        EXPECT_EQ(run.text, "timed out after " + std::to_string(timeoutMs) + " ms");
+        helper = readPid(pidFile);
+        if (helper > 0) break;
+    }
     ASSERT_GT(helper, 0);
     EXPECT_TRUE(becomesGone(helper));
 }
 
 TEST_F(ScriptFolder, AHelperThatOutlivesTheScriptDoesNotHoldTheRunOrSurviveIt) {
     std::string pidFile = dir.filePath("helper.pid").toStdString();
-    ProcessScriptRunner runner(std::chrono::milliseconds(1000));
+    // A time-out far beyond the script's own run, so that only a run held by the helper
+    // (30 s) reaches it, however busy the machine.
+    ProcessScriptRunner runner(std::chrono::milliseconds(10000));
     // The helper lets go of the output pipes; the run ends with the script.
     ScriptRun run = runner.run(
         script("leaves", "#!/bin/sh\nsleep 30 >/dev/null 2>&1 &\necho $! > '" + pidFile + "'\necho done\n"));

@@ -10,6 +10,7 @@
 
 #include "support/TestSupport.h"
 #include "platform/procfs/ProcessExecutable.h"
+#include "platform/x11/PrivateXServer.h"
 #include "platform/x11/XcbWindowList.h"
 
 using x11::WindowInfo;
@@ -22,15 +23,8 @@ namespace {
 class XServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The server picks a free display itself and tells its number.
-        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-        ASSERT_TRUE(server.waitForStarted());
-        QByteArray number;
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            number += server.readAllStandardOutput();
-            return number.contains('\n');
-        }, 10000));
-        display = ":" + number.trimmed().toStdString();
+        display = testsupport::startXvfb(server, "800x600x24");
+        ASSERT_FALSE(display.empty());
         ASSERT_TRUE(testsupport::waitUntil([&] {
             if (connection) xcb_disconnect(connection);
             connection = xcb_connect(display.c_str(), nullptr);
@@ -40,16 +34,7 @@ protected:
     }
     void TearDown() override {
         if (connection) xcb_disconnect(connection);
-        for (QProcess* p : {&windowManager, &server}) {
-            // Terminated, not killed: the server removes its lock file and socket.
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000)) {
-                    p->kill();
-                    p->waitForFinished();
-                }
-            }
-        }
+        for (QProcess* p : {&windowManager, &server}) testsupport::stopProcess(*p);
     }
 
     void startWindowManager() {

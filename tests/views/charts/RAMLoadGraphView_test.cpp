@@ -51,13 +51,13 @@ TEST(RAMLoadGraphView, NoDoughnutBeforeOnScreenThenOneBuildPerNewItem) {
     for (int i = 0; i < 2; ++i) {
         vm->item = RamLoadItem(QUuid::createUuid(), 9.5, 2.75, 1.5, 2.25, 16);
         vm->sendChange();
-        testsupport::spinEventLoop(10);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return view.dataBuilds() == 2 + i; }));
     }
     EXPECT_EQ(view.dataBuilds(), 3);
     // Before the first sample all amounts are 0: an empty ring.
     vm->item = RamLoadItem(QUuid::createUuid(), 0, 0, 0, 0, 0);
     vm->sendChange();
-    testsupport::spinEventLoop(10);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return view.dataBuilds() == 4; }));
     for (double f : DoughnutChartView::fractions(view.data()->segments)) EXPECT_EQ(f, 0);
 }
 

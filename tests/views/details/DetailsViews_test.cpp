@@ -52,8 +52,7 @@ TEST(MonitoringNetworkDetailsView, UploadCardAboveDownloadWithTheirColoursAndHis
 
     vm->upload = {1, 250};
     vm->sendChange();
-    testsupport::spinEventLoop(10);
-    EXPECT_EQ(view.upload().chart->percents(), vm->upload);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return view.upload().chart->percents() == vm->upload; }));
     EXPECT_EQ(LineChartView::valueRange(view.upload().chart->percents(), 0, 100).second, 250);
 }
 
@@ -68,7 +67,12 @@ TEST(MonitoringConnectedDevicesDetailsView, EmptyTextOrOneRowPerDiskInOrder) {
     const QUuid first = QUuid::createUuid();
     vm->disks = {disk("USB", 25, first), disk("Backup", 150)};
     vm->sendChange();
-    testsupport::spinEventLoop(10);
+    // The rows come on the main queue and are placed by the layout after them.
+    auto placed = [&] {
+        auto r = view.rows();
+        return r.size() == 2 && r[0]->mapTo(&view, QPoint()).y() < r[1]->mapTo(&view, QPoint()).y();
+    };
+    EXPECT_TRUE(testsupport::waitUntil(placed));
     auto rows = view.rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_FALSE(view.emptyText()->isVisible());
@@ -80,7 +84,8 @@ TEST(MonitoringConnectedDevicesDetailsView, EmptyTextOrOneRowPerDiskInOrder) {
     // The same id keeps its row; a new id is a new row.
     vm->disks = {disk("USB", 30, first), disk("Backup", 150)};
     vm->sendChange();
-    testsupport::spinEventLoop(10);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return view.rows().size() == 2 && view.rows()[1] != rows[1]; }));
+    ASSERT_EQ(view.rows().size(), 2u);
     EXPECT_EQ(view.rows()[0], rows[0]);
     EXPECT_NE(view.rows()[1], rows[1]);
 
@@ -88,14 +93,17 @@ TEST(MonitoringConnectedDevicesDetailsView, EmptyTextOrOneRowPerDiskInOrder) {
     vm->disks.clear();
     for (int i = 0; i < 6; ++i) vm->disks.push_back(disk("Disk", i * 10));
     vm->sendChange();
-    testsupport::spinEventLoop(10);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return view.rows().size() == 6 &&
+               view.scrollArea()->widget()->sizeHint().height() > view.scrollArea()->viewport()->height();
+    }));
+    EXPECT_EQ(view.rows().size(), 6u);
     EXPECT_EQ(view.size(), QSize(300, 300));
     EXPECT_GT(view.scrollArea()->widget()->sizeHint().height(), view.scrollArea()->viewport()->height());
 
     vm->disks.clear();
     vm->sendChange();
-    testsupport::spinEventLoop(10);
-    EXPECT_TRUE(view.rows().empty());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return view.rows().empty(); }));
     EXPECT_TRUE(view.emptyText()->isVisible());
 }
 
