@@ -44,12 +44,20 @@ void DispatchQueue::sync(std::function<void()> work) {
         work();
         return;
     }
-    std::promise<void> done;
-    auto future = done.get_future();
-    async([&] {
-        work();
-        done.set_value();
-    });
+    auto done = std::make_shared<std::promise<void>>();
+    auto future = done->get_future();
+    {
+        std::lock_guard lock(state_->mutex);
+        // A queue that is shutting down runs nothing more: waiting would never end.
+        if (state_->stopping) return;
+        // Only the item holds the promise: an item dropped at shut-down breaks it, which
+        // ends the wait too.
+        state_->items.emplace(std::make_pair(Clock::now(), state_->sequence++), [&work, done = std::move(done)] {
+            work();
+            done->set_value();
+        });
+    }
+    state_->wake.notify_all();
     future.wait();
 }
 
