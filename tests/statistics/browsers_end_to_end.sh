@@ -84,9 +84,16 @@ GNOME_ACCESSIBILITY=1 "$browser" "${sandbox[@]}" --user-data-dir="$work/profile"
   --no-default-browser-check --disable-gpu --password-store=basic --window-size=900,700 --window-position=0,0 \
   "http://localhost:$port/one.html" >"$work/chromium.log" 2>&1 &
 tray_pids+=($!)
-wait_for 'xdotool search --onlyvisible --class chromium >/dev/null 2>&1' 30 "no chromium window"
-window=$(xdotool search --onlyvisible --class chromium 2>/dev/null | tail -1 || true)
-[ -n "$window" ] || fail "the chromium window went away"
+# Chromium maps and drops windows of its own while it starts, and a window going away in
+# the middle of a search ends that search empty: ask again until one stays.
+window=""
+for _ in $(seq 1 150); do
+  window=$(xdotool search --onlyvisible --class chromium 2>/dev/null | tail -1 || true)
+  [ -n "$window" ] && xdotool getwindowgeometry "$window" >/dev/null 2>&1 && break
+  window=""
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no chromium window"
 
 activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"; }
 activate "$term"
