@@ -13,33 +13,14 @@
 #include "statistics/RepositorySQLiteUrlStatistics.h"
 #include "statistics/RepositoryUrlStatisticsItem.h"
 #include "statistics/StatisticsDatabase.h"
+#include "statistics/fixtures/StatisticsFixtures.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// Reads rows back through a connection of its own, the way the companion application does.
-std::vector<std::vector<std::string>> query(const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::vector<std::vector<std::string>> rows;
-    if (sqlite3_open_v2(StatisticsDatabase::path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return rows;
-    }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                auto* text = sqlite3_column_text(st, i);
-                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-            rows.push_back(row);
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-}
+// Rows are read back through a connection of their own, the way the companion
+// application does.
+using testsupport::queryStats;
 
 class RepositorySQLiteTest : public ::testing::Test {
 protected:
@@ -56,7 +37,7 @@ protected:
 }  // namespace
 
 TEST_F(RepositorySQLiteTest, CreatesBothTablesWithTheSchemaAndKeepsThemOnASecondStart) {
-    auto schema = query("SELECT sql FROM sqlite_master WHERE type = 'table' AND name LIKE 'stats_%' ORDER BY name");
+    auto schema = queryStats("SELECT sql FROM sqlite_master WHERE type = 'table' AND name LIKE 'stats_%' ORDER BY name");
     ASSERT_EQ(schema.size(), 2u);
     // SQLite keeps the statement as given, without its "IF NOT EXISTS"; the companion
     // application reads these tables, so the texts are fixed to the character.
@@ -66,8 +47,8 @@ TEST_F(RepositorySQLiteTest, CreatesBothTablesWithTheSchemaAndKeepsThemOnASecond
     EXPECT_EQ(schema[1][0],
               "CREATE TABLE `stats_url` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `create_time` TEXT, `category` TEXT, "
               "`browser` TEXT, `domain` TEXT, `url` TEXT, `time_use` DOUBLE, `time_non_use` DOUBLE)");
-    EXPECT_EQ(query("PRAGMA table_info(stats_url)").size(), 8u);
-    auto columns = query("PRAGMA table_info(stats_application)");
+    EXPECT_EQ(queryStats("PRAGMA table_info(stats_url)").size(), 8u);
+    auto columns = queryStats("PRAGMA table_info(stats_application)");
     std::vector<std::string> names;
     for (auto& c : columns) names.push_back(c[1]);
     EXPECT_EQ(names, (std::vector<std::string>{"id", "create_time", "category", "name", "time_use", "time_non_use"}));
@@ -75,7 +56,7 @@ TEST_F(RepositorySQLiteTest, CreatesBothTablesWithTheSchemaAndKeepsThemOnASecond
     applications.save(RepositoryApplicationStatisticsItem("2025-03-05 14:07:09", "DEV", "xterm", 1, 0));
     RepositorySQLiteApplicationStatistics second;
     second.createTable();
-    EXPECT_EQ(query("SELECT count(*) FROM stats_application")[0][0], "1");
+    EXPECT_EQ(queryStats("SELECT count(*) FROM stats_application")[0][0], "1");
 }
 
 TEST_F(RepositorySQLiteTest, StoresTextsUnchangedAndTimesRoundedToSixDecimals) {
@@ -83,10 +64,10 @@ TEST_F(RepositorySQLiteTest, StoresTextsUnchangedAndTimesRoundedToSixDecimals) {
                                                           0.0000004));
     urls.save(RepositoryUrlStatisticsItem("2025-03-05 14:07:10", "SITE", "Firefox", "o'reilly.com",
                                           "https://o'reilly.com/?q=\"x\"", 3.0000005, 1.5));
-    auto app = query("SELECT id, create_time, category, name, time_use, time_non_use FROM stats_application");
+    auto app = queryStats("SELECT id, create_time, category, name, time_use, time_non_use FROM stats_application");
     ASSERT_EQ(app.size(), 1u);
     EXPECT_EQ(app[0], (std::vector<std::string>{"1", "2025-03-05 14:07:09", "APP", "it's \"quoted\"; DROP", "12.345679", "0.0"}));
-    auto url = query("SELECT browser, domain, url, time_use, time_non_use FROM stats_url");
+    auto url = queryStats("SELECT browser, domain, url, time_use, time_non_use FROM stats_url");
     ASSERT_EQ(url.size(), 1u);
     EXPECT_EQ(url[0], (std::vector<std::string>{"Firefox", "o'reilly.com", "https://o'reilly.com/?q=\"x\"", "3.000001", "1.5"}));
 }
@@ -102,15 +83,15 @@ TEST_F(RepositorySQLiteTest, RowLandsWhileAnotherConnectionHoldsTheLockForASecon
     EXPECT_NO_THROW(applications.save(RepositoryApplicationStatisticsItem("t", "APP", "xterm", 1, 0)));
     release.join();
     sqlite3_close(other);
-    EXPECT_EQ(query("SELECT count(*) FROM stats_application")[0][0], "1");
+    EXPECT_EQ(queryStats("SELECT count(*) FROM stats_application")[0][0], "1");
 }
 
 TEST_F(RepositorySQLiteTest, DeletedDatabaseGetsItsTableBackAtTheNextSave) {
     QFile::remove(QString::fromStdString(StatisticsDatabase::path()));
     applications.save(RepositoryApplicationStatisticsItem("t", "APP", "xterm", 1, 0));
     urls.save(RepositoryUrlStatisticsItem("t", "SITE", "Firefox", "example.org", "https://example.org/", 1, 0));
-    EXPECT_EQ(query("SELECT name FROM stats_application"), (std::vector<std::vector<std::string>>{{"xterm"}}));
-    EXPECT_EQ(query("SELECT domain FROM stats_url"), (std::vector<std::vector<std::string>>{{"example.org"}}));
+    EXPECT_EQ(queryStats("SELECT name FROM stats_application"), (std::vector<std::vector<std::string>>{{"xterm"}}));
+    EXPECT_EQ(queryStats("SELECT domain FROM stats_url"), (std::vector<std::vector<std::string>>{{"example.org"}}));
 }
 
 TEST_F(RepositorySQLiteTest, ForeignTableThatRejectsTheInsertIsReportedAsNotCorrectQuery) {
