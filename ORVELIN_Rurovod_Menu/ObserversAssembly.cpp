@@ -1,5 +1,8 @@
 #include "ObserversAssembly.h"
 
+#include <mutex>
+
+#include "core/DebugPrint.h"
 #include "core/FatalError.h"
 #include "core/TimerConcurrent.h"
 #include "platform/clock/SystemClock.h"
@@ -23,6 +26,17 @@ std::shared_ptr<ITimerConcurrent> timerOf(di::Resolver& resolver) {
     auto timer = resolver.resolve<ITimerConcurrent>();
     if (!timer) fatalError("Not found dependencies");
     return timer;
+}
+
+// Both usage observers follow the one process-wide workspace; the line explaining an empty
+// record on Wayland is printed once, by the program rather than by the platform layer.
+std::shared_ptr<IWorkspace> workspace() {
+    static std::once_flag explained;
+    std::call_once(explained, [] {
+        if (X11Workspace::isWaylandSession())
+            debugPrint("Front application is not known on Wayland: application usage is not recorded");
+    });
+    return X11Workspace::shared();
 }
 
 }  // namespace
@@ -56,13 +70,13 @@ void ObserversAssembly::assemble(di::Container& container) {
     // activations, inputs and locks.
     container
         .registerService<IObserverApplications>([](di::Resolver&) {
-            return ObserverApplications::make(X11Workspace::shared(), X11InputMonitor::shared(),
+            return ObserverApplications::make(workspace(), X11InputMonitor::shared(),
                                               DBusScreenLockNotifier::shared(), SystemClock::shared());
         })
         .inObjectScope(di::ObjectScope::container);
     container
         .registerService<IObserverBrowsers>([](di::Resolver&) {
-            return ObserverBrowsers::make(X11Workspace::shared(), X11InputMonitor::shared(),
+            return ObserverBrowsers::make(workspace(), X11InputMonitor::shared(),
                                           DBusScreenLockNotifier::shared(), SystemClock::shared(),
                                           BrowserEnvironment::system());
         })

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "CategorizationAssembly.h"
 #include "GeneralAssembly.h"
 #include "ObserversAssembly.h"
 #include "sampling/IFileCategorization.h"
 #include "sampling/ObserverProtocols.h"
+#include "statistics/IObserverApplications.h"
+#include "statistics/IObserverBrowsers.h"
 #include "support/TestSupport.h"
 
 TEST(SamplerRegistrations, OneSamplerEachSamplingFromItsCreation) {
@@ -31,4 +37,24 @@ TEST(SamplerRegistrations, OneSamplerEachSamplingFromItsCreation) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return !disks->storageDisksInfo().empty(); }));
     EXPECT_TRUE(disks->storageDisksInfo().front()->isInternal());
     EXPECT_GT(ram->ramInfoList().front()->total(), 0);
+}
+
+TEST(UsageObserverRegistrations, OnWaylandTheProgramSaysOnceWhyNoUsageIsRecorded) {
+    const char* old = std::getenv("WAYLAND_DISPLAY");
+    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    di::Container container(di::ObjectScope::graph);
+    std::vector<std::unique_ptr<di::Assembly>> assemblies;
+    assemblies.push_back(std::make_unique<GeneralAssembly>());
+    assemblies.push_back(std::make_unique<ObserversAssembly>());
+    di::Assembler assembler(std::move(assemblies), container);
+    testing::internal::CaptureStdout();
+    auto applications = container.resolve<IObserverApplications>();
+    auto browsers = container.resolve<IObserverBrowsers>();
+    std::string printed = testing::internal::GetCapturedStdout();
+    if (saved) setenv("WAYLAND_DISPLAY", saved->c_str(), 1);
+    else unsetenv("WAYLAND_DISPLAY");
+    ASSERT_TRUE(applications && browsers);
+    const std::string line = "Front application is not known on Wayland: application usage is not recorded\n";
+    EXPECT_EQ(printed, line);
 }
