@@ -22,9 +22,11 @@
 
 namespace {
 
-std::shared_ptr<ITimerConcurrent> timerOf(di::Resolver& resolver) {
+// Each sampler's timer thread is named after the sampler it runs.
+std::shared_ptr<ITimerConcurrent> timerOf(di::Resolver& resolver, const std::string& role) {
     auto timer = resolver.resolve<ITimerConcurrent>();
     if (!timer) fatalError("Not found dependencies");
+    if (auto own = std::dynamic_pointer_cast<TimerConcurrent>(timer)) own->nameThread(role);
     return timer;
 }
 
@@ -45,22 +47,22 @@ void ObserversAssembly::assemble(di::Container& container) {
     // Each sampler is made once and starts sampling as it is made.
     container
         .registerService<IObserverCPUWithStorage>([](di::Resolver& r) {
-            return ObserverCPU::make(timerOf(r), std::make_shared<procfs::ProcStatCpuTicks>());
+            return ObserverCPU::make(timerOf(r, "sampler.cpu"), std::make_shared<procfs::ProcStatCpuTicks>());
         })
         .inObjectScope(di::ObjectScope::container);
     container
         .registerService<IObserverRAMWithStorage>([](di::Resolver& r) {
-            return ObserverRAM::make(timerOf(r), std::make_shared<procfs::ProcMemoryStatistics>());
+            return ObserverRAM::make(timerOf(r, "sampler.ram"), std::make_shared<procfs::ProcMemoryStatistics>());
         })
         .inObjectScope(di::ObjectScope::container);
     container
         .registerService<IObserverDisksWithStorage>([](di::Resolver& r) {
-            return ObserverDisks::make(timerOf(r), std::make_shared<volumes::MountedVolumes>());
+            return ObserverDisks::make(timerOf(r, "sampler.disks"), std::make_shared<volumes::MountedVolumes>());
         })
         .inObjectScope(di::ObjectScope::container);
     container
         .registerService<IObserverNetTrafficWithStorage>([](di::Resolver& r) {
-            auto timer = timerOf(r);
+            auto timer = timerOf(r, "sampler.net");
             // The counter reader and the path monitor are the sampler's own, not shared.
             return ObserverNetTraffic::make(timer, std::make_shared<NetworkUsage>(),
                                             std::make_shared<netlink::RtnetlinkPathMonitor>());

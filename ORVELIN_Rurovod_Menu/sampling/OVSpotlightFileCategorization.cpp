@@ -48,7 +48,7 @@ OVSpotlightFileCategorization::OVSpotlightFileCategorization(std::shared_ptr<fil
     : search_(search ? std::move(search) : std::make_shared<files::ParallelFileSearch>()),
       root_(std::move(root)),
       releaseMemory_(releaseMemory ? std::move(releaseMemory) : memory::releaseFreedMemory),
-      queue_(std::make_unique<dispatch::DispatchQueue>("com.orvelin.filecategorization")) {}
+      queue_(std::make_unique<dispatch::DispatchQueue>("com.orvelin.filecategorization", "file.categories")) {}
 
 OVSpotlightFileCategorization::~OVSpotlightFileCategorization() {
     stop();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "CategorizationAssembly.h"
@@ -37,6 +40,17 @@ TEST(SamplerRegistrations, OneSamplerEachSamplingFromItsCreation) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return !disks->storageDisksInfo().empty(); }));
     EXPECT_TRUE(disks->storageDisksInfo().front()->isInternal());
     EXPECT_GT(ram->ramInfoList().front()->total(), 0);
+
+    // Each sampler's thread is named after it, so top and gdb tell them apart.
+    std::set<std::string> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        threads.insert(name);
+    }
+    for (const char* role : {"sampler.cpu", "sampler.ram", "sampler.disks", "sampler.net"})
+        EXPECT_TRUE(threads.count(role)) << role;
 }
 
 TEST(UsageObserverRegistrations, OnWaylandTheProgramSaysOnceWhyNoUsageIsRecorded) {
