@@ -11,7 +11,7 @@
 #include "statistics/OVApplicationInfo.h"
 #include "statistics/RepositorySQLiteApplicationStatistics.h"
 #include "core/ConfigGroup.h"
-#include "statistics/fixtures/StatisticsFixtures.h"
+#include "StatisticsFixtures.h"
 
 using namespace testsupport;
 

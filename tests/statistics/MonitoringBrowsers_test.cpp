@@ -10,7 +10,7 @@
 #include "statistics/MonitoringBrowsers.h"
 #include "statistics/OVBrowsersUrlInfo.h"
 #include "statistics/RepositorySQLiteUrlStatistics.h"
-#include "statistics/fixtures/StatisticsFixtures.h"
+#include "StatisticsFixtures.h"
 
 using namespace testsupport;
 

@@ -6,7 +6,7 @@
 #include "statistics/MonitoringApplications.h"
 #include "statistics/OVApplicationInfo.h"
 #include "statistics/RepositorySQLiteApplicationStatistics.h"
-#include "statistics/fixtures/StatisticsFixtures.h"
+#include "StatisticsFixtures.h"
 
 namespace {
 

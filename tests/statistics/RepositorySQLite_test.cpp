@@ -13,7 +13,7 @@
 #include "statistics/RepositorySQLiteUrlStatistics.h"
 #include "statistics/RepositoryUrlStatisticsItem.h"
 #include "statistics/StatisticsDatabase.h"
-#include "statistics/fixtures/StatisticsFixtures.h"
+#include "StatisticsFixtures.h"
 #include "support/TestSupport.h"
 
 namespace {
