@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 
 #include "ORVELIN_Rurovod_MenuApp.h"
-#include "platform/memory/FreedMemory.h"
+#include "platform/allocator/FreedMemory.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void onTerminate(int) {
 
 int main(int argc, char** argv) {
     // Before any thread runs: what the file scan's threads free goes back to the system.
-    memory::returnFreedMemoryPromptly();
+    allocator::returnFreedMemoryPromptly();
     ORVELIN_Rurovod_MenuApp app(argc, argv);
 
     // SIGTERM and SIGINT quit through the event loop, so shut-down runs as for "quit".
