@@ -1,23 +1,67 @@
 #include "platform/files/ParallelFileSearch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <dirent.h>
 #include <sys/syscall.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/files/RootFileSystem.h"
+
 namespace files {
 namespace {
+
+// The mount a path is on, or nothing on a kernel older than 5.8 (no mount ids).
+std::optional<std::uint64_t> mountIdOf(int folderFd, const char* name) {
+    struct statx info{};
+    if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &info) != 0) return std::nullopt;
+    if (!(info.stx_mask & STATX_MNT_ID)) return std::nullopt;
+    return info.stx_mnt_id;
+}
+
+std::string readWhole(const char* path) {
+    std::string text;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[16384];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
 
 struct Walk {
     const FileSearchQuery& query;
     const std::atomic<bool>& stop;
     dev_t device;
     std::int64_t boundSeconds;
+    RootFileSystem fileSystem;
+
+    // Whether folders of a device number are on the search's file system, decided at the
+    // first folder met with it: a device number belongs to one file system only.
+    std::mutex devicesMutex;
+    std::map<dev_t, bool> devices;  // guarded by devicesMutex
+
+    bool entersDevice(int folderFd, const char* name, dev_t device) {
+        std::lock_guard lock(devicesMutex);
+        auto known = devices.find(device);
+        if (known != devices.end()) return known->second;
+        auto mountId = mountIdOf(folderFd, name);
+        bool enters = mountId && fileSystem.holdsMount(*mountId);
+        devices.emplace(device, enters);
+        return enters;
+    }
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -60,8 +104,7 @@ void readFolder(Walk& walk, const std::string& folder, std::vector<char>& buffer
             struct stat info{};
             if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISDIR(info.st_mode)) {
-                // Another device below this folder is another mount: not ours to walk.
-                if (info.st_dev != walk.device) continue;
+                if (info.st_dev != walk.device && !walk.entersDevice(fd, name, info.st_dev)) continue;
                 path.resize(base);
                 path.append(name);
                 subfolders.push_back(path);
@@ -116,7 +159,11 @@ FileSearchResult ParallelFileSearch::search(const FileSearchQuery& query, const 
         ::access(query.root.c_str(), R_OK | X_OK) != 0)
         return result;
     auto bound = std::chrono::duration_cast<std::chrono::seconds>(query.modifiedBefore.time_since_epoch()).count();
-    Walk walk{query, stop, rootInfo.st_dev, static_cast<std::int64_t>(bound), {}, {}, {query.root}, 0};
+    RootFileSystem fileSystem;
+    if (auto rootMount = mountIdOf(AT_FDCWD, query.root.c_str()))
+        fileSystem = RootFileSystem(volumes::parseMountInfo(readWhole("/proc/self/mountinfo")), *rootMount);
+    Walk walk{query, stop, rootInfo.st_dev, static_cast<std::int64_t>(bound), std::move(fileSystem), {}, {}, {}, {},
+              {query.root}, 0};
     std::vector<std::vector<FoundFile>> perThread(threads_);
     std::vector<std::thread> workers;
     workers.reserve(threads_);
