@@ -41,6 +41,13 @@ std::string readWhole(const char* path) {
     return text;
 }
 
+// A folder to read, with its device number: inside a subvolume every folder has the
+// subvolume's number, so only a change from the parent's is a boundary to judge.
+struct Folder {
+    std::string path;
+    dev_t device = 0;
+};
+
 struct Walk {
     const FileSearchQuery& query;
     const std::atomic<bool>& stop;
@@ -65,7 +72,7 @@ struct Walk {
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<std::string> folders;  // guarded by mutex
+    std::vector<Folder> folders;  // guarded by mutex
     unsigned busy = 0;                 // workers reading a folder; guarded by mutex
 
     bool olderThanBound(const struct stat& info) const {
@@ -83,11 +90,11 @@ struct LinuxDirent64 {
     char d_name[];
 };
 
-void readFolder(Walk& walk, const std::string& folder, std::vector<char>& buffer, std::vector<std::string>& subfolders,
+void readFolder(Walk& walk, const Folder& folder, std::vector<char>& buffer, std::vector<Folder>& subfolders,
                 std::vector<FoundFile>& found) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return;
-    std::string path = folder;
+    std::string path = folder.path;
     if (path.back() != '/') path.push_back('/');
     const std::size_t base = path.size();
     while (!walk.stop.load(std::memory_order_relaxed)) {
@@ -104,10 +111,12 @@ void readFolder(Walk& walk, const std::string& folder, std::vector<char>& buffer
             struct stat info{};
             if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISDIR(info.st_mode)) {
-                if (info.st_dev != walk.device && !walk.entersDevice(fd, name, info.st_dev)) continue;
+                if (info.st_dev != folder.device && info.st_dev != walk.device &&
+                    !walk.entersDevice(fd, name, info.st_dev))
+                    continue;
                 path.resize(base);
                 path.append(name);
-                subfolders.push_back(path);
+                subfolders.push_back({path, info.st_dev});
             } else if (S_ISREG(info.st_mode)) {
                 if (info.st_size <= walk.query.minimumSize || !walk.olderThanBound(info)) continue;
                 path.resize(base);
@@ -120,9 +129,9 @@ void readFolder(Walk& walk, const std::string& folder, std::vector<char>& buffer
 }
 
 void work(Walk& walk, std::vector<FoundFile>& found) {
-    std::vector<std::string> subfolders;
+    std::vector<Folder> subfolders;
     std::vector<char> buffer(64 * 1024);
-    std::string folder;
+    Folder folder;
     std::unique_lock lock(walk.mutex);
     while (true) {
         if (walk.stop.load()) break;
@@ -163,7 +172,7 @@ FileSearchResult ParallelFileSearch::search(const FileSearchQuery& query, const 
     if (auto rootMount = mountIdOf(AT_FDCWD, query.root.c_str()))
         fileSystem = RootFileSystem(volumes::parseMountInfo(readWhole("/proc/self/mountinfo")), *rootMount);
     Walk walk{query, stop, rootInfo.st_dev, static_cast<std::int64_t>(bound), std::move(fileSystem), {}, {}, {}, {},
-              {query.root}, 0};
+              {{query.root, rootInfo.st_dev}}, 0};
     std::vector<std::vector<FoundFile>> perThread(threads_);
     std::vector<std::thread> workers;
     workers.reserve(threads_);
