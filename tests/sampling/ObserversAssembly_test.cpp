@@ -16,7 +16,7 @@
 #include "statistics/IObserverBrowsers.h"
 #include "support/TestSupport.h"
 
-TEST(SamplerRegistrations, OneSamplerEachSamplingFromItsCreation) {
+TEST(ObserversAssembly, OneSamplerEachSamplingFromItsCreation) {
     di::Container container(di::ObjectScope::graph);
     std::vector<std::unique_ptr<di::Assembly>> assemblies;
     assemblies.push_back(std::make_unique<GeneralAssembly>());
@@ -53,7 +53,7 @@ TEST(SamplerRegistrations, OneSamplerEachSamplingFromItsCreation) {
         EXPECT_TRUE(threads.count(role)) << role;
 }
 
-TEST(UsageObserverRegistrations, OnWaylandTheProgramSaysOnceWhyNoUsageIsRecorded) {
+TEST(ObserversAssembly, OnWaylandTheProgramSaysOnceWhyNoUsageIsRecorded) {
     const char* old = std::getenv("WAYLAND_DISPLAY");
     std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
