@@ -56,7 +56,7 @@ void createAppFolders() {
         debugPrint("Create config file completion with error: The resource config.plist could not be found.");
         return;
     }
-    auto bytes = plist::readFile(*source);
+    auto bytes = plist::readRegularFile(*source, 4 * 1024 * 1024);
     if (!bytes) {
         debugPrint("Create config file completion with error: The resource config.plist could not be read.");
         return;

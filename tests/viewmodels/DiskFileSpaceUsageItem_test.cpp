@@ -7,6 +7,7 @@
 
 #include "core/Localized.h"
 #include "platform/plist/PropertyList.h"
+#include "support/LibplistNode.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(DiskFileSpaceUsageItem, RoundTripsNineItemsInOrderAsABinaryPropertyList) {
 
 TEST(DiskFileSpaceUsageItem, EncodesTheTypeAsADictionaryWithOneEmptyDictionary) {
     const auto data = DiskFileSpaceUsageItem::encode({{"X", InternalDiskUsageType::music, 2, "2 GB"}});
-    plist::Node root = plist::parse(data);
+    testsupport::PlistNode root = testsupport::parseNode(data);
     ASSERT_EQ(plist_get_node_type(root.get()), PLIST_ARRAY);
     plist_t element = plist_array_get_item(root.get(), 0);
     EXPECT_EQ(plist_dict_get_size(element), 4u);
@@ -53,16 +54,16 @@ TEST(DiskFileSpaceUsageItem, EncodesTheTypeAsADictionaryWithOneEmptyDictionary) 
 TEST(DiskFileSpaceUsageItem, DecodesListsWrittenByOtherWriters) {
     // Written by plistutil (libplist-utils) from diskUsage.xml, and by Python's plistlib
     // (an integer size, an extra key, other key orders).
-    auto fromPlistutil = DiskFileSpaceUsageItem::decode(*plist::readFile(fixture("diskUsage-plistutil.bplist")));
+    auto fromPlistutil = DiskFileSpaceUsageItem::decode(*plist::readRegularFile(fixture("diskUsage-plistutil.bplist"), 1 << 20));
     ASSERT_EQ(fromPlistutil.size(), 2u);
     EXPECT_EQ(fromPlistutil[0], DiskFileSpaceUsageItem("0E2B1F6A-9C55-4C7B-8D0E-2A7B3C9D4E11",
                                                        InternalDiskUsageType::documents, 3, "3.22 GB"));
     EXPECT_EQ(fromPlistutil[1].type(), InternalDiskUsageType::other);
     EXPECT_EQ(fromPlistutil[1].size(), 395.5);
     EXPECT_EQ(fromPlistutil[1].sizeFormatted(), "395.50 Гб");  // a UTF-16 string
-    EXPECT_EQ(DiskFileSpaceUsageItem::decode(*plist::readFile(fixture("diskUsage.xml"))), fromPlistutil);
+    EXPECT_EQ(DiskFileSpaceUsageItem::decode(*plist::readRegularFile(fixture("diskUsage.xml"), 1 << 20)), fromPlistutil);
 
-    auto fromPython = DiskFileSpaceUsageItem::decode(*plist::readFile(fixture("diskUsage-python.bplist")));
+    auto fromPython = DiskFileSpaceUsageItem::decode(*plist::readRegularFile(fixture("diskUsage-python.bplist"), 1 << 20));
     ASSERT_EQ(fromPython.size(), 2u);
     EXPECT_EQ(fromPython[0], DiskFileSpaceUsageItem("A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D", InternalDiskUsageType::music,
                                                     2, "2.50 GB"));
@@ -72,7 +73,7 @@ TEST(DiskFileSpaceUsageItem, DecodesListsWrittenByOtherWriters) {
 
 // One element built by the case, the rest of a valid list around it.
 plist::Bytes listWith(const std::function<void(plist_t element, plist_t type)>& change) {
-    plist::Node array(plist_new_array());
+    testsupport::PlistNode array(plist_new_array());
     for (int i = 0; i < 2; ++i) {
         plist_t element = plist_new_dict();
         plist_dict_set_item(element, "id", plist_new_string("ID"));
@@ -84,7 +85,7 @@ plist::Bytes listWith(const std::function<void(plist_t element, plist_t type)>& 
         if (i == 1) change(element, type);
         plist_array_append_item(array.get(), element);
     }
-    return plist::toBinary(array.get());
+    return testsupport::binaryOf(array.get());
 }
 
 struct StrictCase {
@@ -134,10 +135,10 @@ TEST(DiskFileSpaceUsageItem, DecodingIgnoresKeysThatAreNoCaseName) {
 }
 
 TEST(DiskFileSpaceUsageItem, DecodingFailsOnWhatIsNoListOfDictionaries) {
-    plist::Node dict(plist_new_dict());
-    plist::Node arrayOfText(plist_new_array());
+    testsupport::PlistNode dict(plist_new_dict());
+    testsupport::PlistNode arrayOfText(plist_new_array());
     plist_array_append_item(arrayOfText.get(), plist_new_string("x"));
-    const plist::Bytes inputs[] = {{}, {'n', 'o', 'p', 'e'}, plist::toBinary(dict.get()), plist::toBinary(arrayOfText.get())};
+    const plist::Bytes inputs[] = {{}, {'n', 'o', 'p', 'e'}, testsupport::binaryOf(dict.get()), testsupport::binaryOf(arrayOfText.get())};
     for (const auto& input : inputs) {
         EXPECT_THROW(DiskFileSpaceUsageItem::decode(input), DiskFileSpaceUsageItem::DecodingError) << input.size();
     }
