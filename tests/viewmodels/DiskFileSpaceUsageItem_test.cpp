@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <regex>
 
 #include "core/Localized.h"
 #include "platform/plist/PropertyList.h"
 #include "support/LibplistNode.h"
+#include "support/OutsideData.h"
 
 namespace {
 
@@ -141,6 +143,93 @@ TEST(DiskFileSpaceUsageItem, DecodingFailsOnWhatIsNoListOfDictionaries) {
     const plist::Bytes inputs[] = {{}, {'n', 'o', 'p', 'e'}, testsupport::binaryOf(dict.get()), testsupport::binaryOf(arrayOfText.get())};
     for (const auto& input : inputs) {
         EXPECT_THROW(DiskFileSpaceUsageItem::decode(input), DiskFileSpaceUsageItem::DecodingError) << input.size();
+    }
+}
+
+// The cached breakdown comes from a file any program of the user can write: each kind
+// of hostile data is undecodable, quickly, and never brings the program down.
+TEST(DiskFileSpaceUsageItem, OutsideDataOfEveryKindIsUndecodableQuickly) {
+    using outsidedata::BinaryPlist;
+    // One valid element around which each case is built.
+    auto element = [](BinaryPlist& p, std::size_t idKey, std::size_t id, std::size_t formatted) {
+        return p.dict({{idKey, id},
+                       {p.ascii("type"), p.dict({{p.ascii("music"), p.dict({})}})},
+                       {p.ascii("size"), p.real(1)},
+                       {p.ascii("sizeFormatted"), formatted}});
+    };
+    auto list = [&](const std::function<std::size_t(BinaryPlist&)>& odd) {
+        BinaryPlist p;
+        std::size_t good = element(p, p.ascii("id"), p.ascii("ID"), p.ascii("1 GB"));
+        return p.finish(p.array({good, odd(p)}));
+    };
+    const auto valid = DiskFileSpaceUsageItem::encode(nineItems());
+    struct Case {
+        const char* what;
+        outsidedata::Bytes data;
+    };
+    auto bytesOf = [](const std::string& text) { return outsidedata::Bytes(text.begin(), text.end()); };
+    const Case cases[] = {
+        {"empty", {}},
+        {"truncated", outsidedata::Bytes(valid.begin(), valid.begin() + valid.size() / 2)},
+        {"huge: 100 000 items",
+         [&] {
+             BinaryPlist p;
+             std::vector<std::size_t> elements;
+             for (int i = 0; i < 100000; ++i) elements.push_back(element(p, p.ascii("id"), p.ascii("ID"), p.ascii("1 GB")));
+             return p.finish(p.array(elements));
+         }()},
+        {"many items within the size: 33 slices", DiskFileSpaceUsageItem::encode(Items(33, nineItems()[0]))},
+        {"many items within the size: one element referenced 100 000 times",
+         [&] {
+             BinaryPlist p;
+             std::size_t one = element(p, p.ascii("id"), p.ascii("ID"), p.ascii("1 GB"));
+             return p.finish(p.array(std::vector<std::size_t>(100000, one)));
+         }()},
+        {"deep XML", bytesOf(outsidedata::xmlPlist(outsidedata::repeat("<array>", 100000) +
+                                                    outsidedata::repeat("</array>", 100000)))},
+        {"deep binary",
+         [] {
+             BinaryPlist p;
+             std::size_t inner = p.array({});
+             for (int i = 1; i < 100000; ++i) inner = p.array({inner});
+             return p.finish(inner);
+         }()},
+        {"deep inside an element",
+         list([&](BinaryPlist& p) {
+             std::size_t inner = p.dict({});
+             for (int i = 0; i < 20; ++i) inner = p.dict({{p.ascii("x"), inner}});
+             return p.dict({{p.ascii("id"), p.ascii("ID")},
+                            {p.ascii("type"), p.dict({{p.ascii("music"), inner}})},
+                            {p.ascii("size"), p.real(1)},
+                            {p.ascii("sizeFormatted"), p.ascii("1 GB")}});
+         })},
+        {"NUL in a string",
+         list([&](BinaryPlist& p) { return element(p, p.ascii("id"), p.utf16({u'I', u'\0', u'D'}), p.ascii("1 GB")); })},
+        {"NUL in an ASCII string",
+         list([&](BinaryPlist& p) { return element(p, p.ascii("id"), p.ascii(std::string("I\0D", 3)), p.ascii("1 GB")); })},
+        {"NUL in a key",
+         list([&](BinaryPlist& p) { return element(p, p.utf16({u'i', u'd', u'\0', u'x'}), p.ascii("ID"), p.ascii("1 GB")); })},
+        {"NUL in a case key",
+         list([&](BinaryPlist& p) {
+             return p.dict({{p.ascii("id"), p.ascii("ID")},
+                            {p.ascii("type"), p.dict({{p.utf16({u'm', u'u', u's', u'i', u'c', u'\0'}), p.dict({})}})},
+                            {p.ascii("size"), p.real(1)},
+                            {p.ascii("sizeFormatted"), p.ascii("1 GB")}});
+         })},
+        {"NUL in XML", bytesOf(outsidedata::xmlPlist("<array><dict><key>id</key><string>I" + std::string(1, '\0') +
+                                                      "D</string></dict></array>"))},
+        {"a long string", list([&](BinaryPlist& p) {
+             return element(p, p.ascii("id"), p.ascii(std::string(4096, 'I')), p.ascii("1 GB"));
+         })},
+        {"a reference out of the table", list([&](BinaryPlist& p) { return p.array({999999}); })},
+        {"an element holding itself", list([&](BinaryPlist& p) { return p.array({2}); })},
+    };
+    ASSERT_EQ(DiskFileSpaceUsageItem::decode(valid).size(), 9u);
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_THROW(DiskFileSpaceUsageItem::decode(c.data), DiskFileSpaceUsageItem::DecodingError) << c.what;
+        // Generous: the worst of these took minutes or crashed before.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.what;
     }
 }
 
