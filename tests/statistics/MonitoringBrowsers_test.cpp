@@ -10,6 +10,7 @@
 #include "statistics/MonitoringBrowsers.h"
 #include "statistics/OVBrowsersUrlInfo.h"
 #include "statistics/RepositorySQLiteUrlStatistics.h"
+#include "statistics/StatisticsWriter.h"
 #include "statistics/fixtures/StatisticsFixtures.h"
 
 using namespace testsupport;
@@ -42,7 +43,7 @@ class MonitoringBrowsersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FileManager::createAppFolders();
-        auto repository = std::make_shared<RepositorySQLiteUrlStatistics>();
+        auto repository = std::make_shared<RepositorySQLiteUrlStatistics>(writer);
         repository->createTable();
         recorder = std::make_unique<MonitoringBrowsers>(std::make_shared<ConfigGroup>(), observer, repository, http,
                                                         "favicons.test");
@@ -52,6 +53,7 @@ protected:
     }
 
     ScopedHome home;
+    std::shared_ptr<StatisticsWriter> writer = std::make_shared<StatisticsWriter>();
     std::shared_ptr<FakeObserverBrowsers> observer = std::make_shared<FakeObserverBrowsers>();
     std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
     std::unique_ptr<MonitoringBrowsers> recorder;
@@ -96,6 +98,7 @@ TEST_F(MonitoringBrowsersTest, SwitchOnStoresTheRowAndFetchesTheMissingIconOnce)
     writeSwitches(false, true);
     observer->subject.send(page("https://www.youtube.com/watch?v=it's\"q\""));
     observer->subject.send(page("https://www.youtube.com/feed"));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     auto rows = queryStats("SELECT category, browser, domain, url, time_use, time_non_use FROM stats_url ORDER BY id");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], "VIDEO");
@@ -114,6 +117,7 @@ TEST_F(MonitoringBrowsersTest, SwitchOnStoresTheRowAndFetchesTheMissingIconOnce)
 TEST_F(MonitoringBrowsersTest, SwitchOffStoresNothingAndRequestsNothing) {
     writeSwitches(true, false);
     observer->subject.send(page("https://example.org/"));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_TRUE(queryStats("SELECT * FROM stats_url").empty());
     EXPECT_TRUE(http->requests.empty());
 }
@@ -127,12 +131,14 @@ TEST_F(MonitoringBrowsersTest, FailedDownloadsWriteNoFileAndAreAskedAgain) {
         EXPECT_FALSE(iconExists("example.org"));
     }
     EXPECT_EQ(http->requests.size(), 3u);
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_EQ(queryStats("SELECT * FROM stats_url").size(), 3u);
 }
 
 TEST_F(MonitoringBrowsersTest, AddressWithoutHostIsStoredWithItsFallbackDomain) {
     writeSwitches(false, true);
     observer->subject.send(page("data:text/html,hello"));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     auto rows = queryStats("SELECT domain, category FROM stats_url");
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"/html,hello", "SITE"}}));
 }
