@@ -1,6 +1,7 @@
 #include "core/Config.h"
 
 #include "core/FolderPaths.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/plist/PropertyList.h"
 
 namespace {
@@ -29,5 +30,5 @@ void Config::setDiskUsage(const Data& data) {
     root->set(kDiskUsage, plist::Value(data));
     // A failed write is dropped without a message.
     auto bytes = plist::toXml(*root);
-    if (!bytes.empty()) plist::writeFileAtomically(path, bytes, kFileMode);
+    if (!bytes.empty()) files::writeFileAtomically(path, bytes, kFileMode);
 }

@@ -8,6 +8,7 @@
 #include "core/DebugPrint.h"
 #include "core/FolderPaths.h"
 #include "core/Resources.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/plist/PropertyList.h"
 
 namespace {
@@ -61,7 +62,7 @@ void createAppFolders() {
         debugPrint("Create config file completion with error: The resource config.plist could not be read.");
         return;
     }
-    if (!plist::writeFileAtomically(target, *bytes, kFileMode, /*replaceExisting=*/false)) {
+    if (!files::writeFileAtomically(target, *bytes, kFileMode, /*replaceExisting=*/false)) {
         debugPrint(std::string("Create config file completion with error: ") + std::strerror(errno));
     }
 }

@@ -85,9 +85,4 @@ std::optional<Bytes> readRegularFile(const std::string& path, std::size_t maxByt
 Bytes toXml(const Value& value);
 Bytes toBinary(const Value& value);
 
-// Writes the bytes to path whole or not at all: a private temporary file in the same
-// folder is renamed over the target, so a link planted at the target is replaced,
-// never followed. replaceExisting false keeps an existing target untouched.
-bool writeFileAtomically(const std::string& path, const Bytes& bytes, unsigned mode, bool replaceExisting = true);
-
 }  // namespace plist

@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <chrono>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include "core/FileManager.h"
@@ -145,6 +147,27 @@ TEST_F(MonitoringApplicationsTest, MissingBaseFolderPrintsTheNotOpenErrorAndKeep
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Data base not opening\n");
     EXPECT_EQ(writer->keptRows(), 1u) << "the row waits for the folder";
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(iconPath("it's \"x\""))));
+}
+
+TEST_F(MonitoringApplicationsTest, IconIsOwnerOnlyAndNeverWrittenThroughALink) {
+    writeSwitches(true, false);
+    const mode_t old = ::umask(0);
+    observer->subject.send(span("tool", "t.desktop", icon(Qt::red)));
+    const std::string victim = home.path("victim");
+    ASSERT_EQ(::symlink(victim.c_str(), iconPath("linked").c_str()), 0);  // dangling
+    observer->subject.send(span("linked", "l.desktop", icon(Qt::red)));
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::lstat(iconPath("tool").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(victim))) << "the link was followed";
+    // An Icons folder that is a link elsewhere gets nothing.
+    const std::string elsewhere = home.path("elsewhere");
+    QDir().mkpath(QString::fromStdString(elsewhere));
+    QDir(QString::fromStdString(FolderPaths::icons())).removeRecursively();
+    ASSERT_EQ(::symlink(elsewhere.c_str(), FolderPaths::icons().c_str()), 0);
+    observer->subject.send(span("moved", "m.desktop", icon(Qt::red)));
+    EXPECT_TRUE(QDir(QString::fromStdString(elsewhere)).isEmpty());
 }
 
 TEST_F(MonitoringApplicationsTest, ReleasedRecorderIgnoresRecords) {

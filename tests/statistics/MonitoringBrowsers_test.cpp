@@ -138,9 +138,27 @@ TEST_F(MonitoringBrowsersTest, FailedDownloadsWriteNoFileAndAreAskedAgain) {
 TEST_F(MonitoringBrowsersTest, AddressWithoutHostIsStoredWithItsFallbackDomain) {
     writeSwitches(false, true);
     observer->subject.send(page("data:text/html,hello"));
+    observer->subject.send(page("file:///home/someone/private/notes.html"));
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
-    auto rows = queryStats("SELECT domain, category FROM stats_url");
-    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"/html,hello", "SITE"}}));
+    auto rows = queryStats("SELECT domain, category FROM stats_url ORDER BY id");
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"/html,hello", "SITE"},
+                                                            {"///home/someone/private/notes.html", "SITE"}}));
+    EXPECT_TRUE(http->requests.empty()) << "a local path or page content never goes to the icon service";
+}
+
+TEST_F(MonitoringBrowsersTest, DownloadedIconReplacesALinkPlantedAtItsPathAndIsOwnerOnly) {
+    writeSwitches(false, true);
+    const std::string victim = home.path("victim");
+    const std::string path = IconFile::pathFor("example.org");
+    ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);  // dangling
+    const mode_t old = ::umask(0);
+    observer->subject.send(page("https://example.org/"));
+    ::umask(old);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(victim))) << "the link was followed";
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // The real client against a local HTTPS service.
@@ -174,6 +192,17 @@ TEST_F(QtHttpClientTest, AnswersStatusAndBodyAndAbandonsStallsAndHugeBodies) {
     EXPECT_EQ(missing.status, 404);
     EXPECT_FALSE(fetch("stall.test", client).isHttp);
     EXPECT_FALSE(fetch("huge.test", client).isHttp);
+}
+
+TEST_F(QtHttpClientTest, AServerTricklingBytesIsAbandonedAtTheRequestBound) {
+    ASSERT_GT(server.port(), 0);
+    auto o = options();
+    o.requestTimeoutMs = 1500;
+    QtHttpClient client(o);
+    const auto started = std::chrono::steady_clock::now();
+    // A byte every 0.2 s never lets the 0.5 s idle time-out fire; the whole takes 60 s.
+    EXPECT_FALSE(fetch("drip.test", client).isHttp);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
 }
 
 TEST_F(QtHttpClientTest, UntrustedCertificateIsATransportFailure) {
