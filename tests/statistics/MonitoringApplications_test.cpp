@@ -206,6 +206,8 @@ TEST_F(MonitoringApplicationsTest, SpansEndingUnderATenSecondLockLandAfterwardsI
 
     // A switch read and a category lookup per span; the old insert waited up to 5 s.
     EXPECT_LT(longest, std::chrono::milliseconds(100));
+    RecordProperty("longest_span_end_us",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
     auto rows = queryStats("SELECT name, time_use, time_non_use, create_time FROM stats_application ORDER BY id");
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(spans));
     for (int i = 0; i < spans; ++i) {
