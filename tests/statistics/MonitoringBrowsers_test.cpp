@@ -217,9 +217,12 @@ TEST_F(QtHttpClientTest, RecorderStoresTheServedIconFromABrowserQueue) {
     FileManager::createAppFolders();
     writeSwitches(false, true);
     auto observer = std::make_shared<FakeObserverBrowsers>();
-    auto repository = std::make_shared<RepositorySQLiteUrlStatistics>();
-    repository->createTable();
-    MonitoringBrowsers recorder(std::make_shared<ConfigGroup>(), observer, repository,
+    // Rows are not the point here, and the writer's thread would share this process with
+    // Qt's uninstrumented network thread under ThreadSanitizer.
+    struct NoRows : IRepositoryUrlStatistics {
+        void save(const IRepositoryUrlStatisticsItem&) override {}
+    };
+    MonitoringBrowsers recorder(std::make_shared<ConfigGroup>(), observer, std::make_shared<NoRows>(),
                                 std::make_shared<QtHttpClient>(options()), server.host());
     std::thread polling([&] { observer->subject.send(page("https://ok.test/page")); });
     polling.join();
