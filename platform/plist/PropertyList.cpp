@@ -1,7 +1,6 @@
 #include "platform/plist/PropertyList.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
