@@ -4,7 +4,8 @@ end-to-end check. Arguments: port file, certificate, key, log file.
 
 Logs every connection, every failed handshake and every request ("GET host path").
 domain=missing.test -> 404; domain=stall.test -> headers, one byte, then nothing;
-domain=huge.test -> 200 with a 64 MiB body; any other domain -> a 1x1 PNG.
+domain=huge.test -> 200 with a 64 MiB body; domain=drip.test -> one byte every 0.2 s
+for a minute; any other domain -> a 1x1 PNG.
 """
 import http.server
 import os
@@ -46,6 +47,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"x")
             self.wfile.flush()
             time.sleep(30)
+        elif domain == "drip.test":
+            self.send_response(200)
+            self.send_header("Content-Length", "300")
+            self.end_headers()
+            try:
+                for _ in range(300):
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except OSError:
+                pass
         elif domain == "huge.test":
             size = 64 * 1024 * 1024
             self.send_response(200)
