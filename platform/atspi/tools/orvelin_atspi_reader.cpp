@@ -101,6 +101,13 @@ private:
         // Named as the front-application layer names the browser's process.
         bool matches = pid > 0 && procfs::executableNameOfProcess(pid).value_or("") == browser_;
         if (reply) isBrowserByBusName_[busName] = matches;
+        // Chromium builds its tree, with its windows' states, once a client has asked the
+        // application for its own bus address, as libatspi does at first contact.
+        if (matches) {
+            if (GVariant* address = call({busName, rootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress",
+                                         nullptr, "(s)"))
+                g_variant_unref(address);
+        }
         return matches;
     }
 
