@@ -66,11 +66,15 @@ public:
     }
 
 private:
+    // The reply, or null with the reason in `failure` when one is asked for.
     GVariant* call(const Reference& object, const char* interface, const char* method, GVariant* parameters,
-                   const char* replyType) {
+                   const char* replyType, std::string* failure = nullptr) {
+        GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(bus_, object.bus.c_str(), object.path.c_str(), interface, method,
                                                       parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                      callTimeoutMs, nullptr, nullptr);
+                                                      callTimeoutMs, nullptr, &error);
+        if (error && failure) *failure = error->message;
+        g_clear_error(&error);
         return reply;
     }
 
@@ -161,8 +165,9 @@ private:
     // Chromium names the address "URI" and leaves it empty on its blank page; Firefox names
     // it "DocURL" and leaves it out for inline-data pages.
     Answer documentAddress(const Reference& document) {
-        GVariant* reply = call(document, "org.a11y.atspi.Document", "GetAttributes", nullptr, "(a{ss})");
-        if (!reply) return {false, "the page is no document"};
+        std::string failure;
+        GVariant* reply = call(document, "org.a11y.atspi.Document", "GetAttributes", nullptr, "(a{ss})", &failure);
+        if (!reply) return {false, "the page's address could not be read: " + failure};
         GVariant* attributes = g_variant_get_child_value(reply, 0);
         const char* uri = nullptr;
         const char* docUrl = nullptr;

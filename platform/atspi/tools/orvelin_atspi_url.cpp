@@ -55,6 +55,7 @@ bool startReader(const std::string& browser, const sockaddr_un& address, socklen
     if (child == 0) {
         ::setsid();
         if (::fork() != 0) ::_exit(0);
+        if (::chdir("/") != 0) ::_exit(127);
         // Nothing of the runner's: it waits for its pipes to close.
         int null = ::open("/dev/null", O_RDWR);
         for (int standard = 0; standard < 3; ++standard) ::dup2(null, standard);
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
             std::fputc('\n', stdout);
             return 0;
         }
-        std::fprintf(stderr, "%s\n", status == atspi_reader::answerReason ? text.c_str() : "the reader gave no answer");
+        std::fprintf(stderr, "%s\n", status == atspi_reader::answerReason ? text.c_str() : "the reader's answer is no address");
         return 1;
     }
     std::fprintf(stderr, "the accessibility reader did not start\n");
