@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 
 #include "ORVELIN_Rurovod_MenuApp.h"
-#include "platform/memory/FreedMemory.h"
+#include "platform/allocator/FreedMemory.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void onTerminate(int) {
 
 int main(int argc, char** argv) {
     // Before any thread runs: what the file scan's threads free goes back to the system.
-    memory::returnFreedMemoryPromptly();
+    allocator::returnFreedMemoryPromptly();
 
     // SIGTERM, SIGINT and SIGHUP quit through the event loop, so shut-down runs as for
     // "quit". Caught from the very start: one that comes while the program is still

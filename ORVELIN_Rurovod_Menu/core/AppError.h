@@ -47,7 +47,6 @@ struct AppError {
     static AppError sqlite(Errors::SQLiteRepository type) { return AppError{type}; }
 
     bool isBrowser() const { return std::holds_alternative<Errors::Browser>(type); }
-    bool isSqlite() const { return std::holds_alternative<Errors::SQLiteRepository>(type); }
 
     std::string errorDescription() const;
     std::string localizedDescription() const { return errorDescription(); }

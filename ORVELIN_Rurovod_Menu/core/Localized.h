@@ -36,12 +36,11 @@ const std::string& appMemory();
 const std::string& reservedMemory();
 const std::string& compressedMemory();
 const std::string& availableMemory();
-const std::string& noData();  // memory doughnut
+const std::string& noData();  // the doughnuts have no no-data display
 const std::string& diskUsed();       // internal disk details and connected-disk row
 const std::string& diskAvaliable();  // internal disk details and connected-disk row
 const std::string& scanning();
 const std::string& showDetails();
-const std::string& diskNoData();  // disk-usage doughnut
 const std::string& catApplications();
 const std::string& catArchives();
 const std::string& catDocuments();

@@ -16,7 +16,6 @@ public:
     void setupStatusItem() override;
     combine::PassthroughSubject<StatusItemButton>& didClickButtonItem() override { return didClickButtonItem_; }
 
-    QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
     void onActionClickItem();
 
 private:

@@ -4,7 +4,8 @@
 
 TimerConcurrent::TimerConcurrent()
     : queue_(std::make_shared<dispatch::DispatchQueue>(
-          "com.orvelin.timer." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString())) {}
+          "com.orvelin.timer." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
+          "timer")) {}
 
 TimerConcurrent::~TimerConcurrent() { stop(); }
 

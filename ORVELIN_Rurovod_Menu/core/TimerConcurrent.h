@@ -25,6 +25,8 @@ public:
     void stop() override;
 
     const std::string& queueLabel() const { return queue_->label(); }
+    // Names the queue's thread after the timer's user, e.g. "sampler.cpu".
+    void nameThread(const std::string& role) { queue_->setThreadName(role); }
 
 private:
     std::shared_ptr<dispatch::DispatchQueue> queue_;

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/files/ParallelFileSearch.h"
-#include "platform/memory/FreedMemory.h"
+#include "platform/allocator/FreedMemory.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ OVSpotlightFileCategorization::OVSpotlightFileCategorization(std::shared_ptr<fil
                                                              std::function<void()> releaseMemory)
     : search_(search ? std::move(search) : std::make_shared<files::ParallelFileSearch>()),
       root_(std::move(root)),
-      releaseMemory_(releaseMemory ? std::move(releaseMemory) : memory::releaseFreedMemory),
-      queue_(std::make_unique<dispatch::DispatchQueue>("com.orvelin.filecategorization")) {}
+      releaseMemory_(releaseMemory ? std::move(releaseMemory) : allocator::releaseFreedMemory),
+      queue_(std::make_unique<dispatch::DispatchQueue>("com.orvelin.filecategorization", "file.categories")) {}
 
 OVSpotlightFileCategorization::~OVSpotlightFileCategorization() {
     stop();

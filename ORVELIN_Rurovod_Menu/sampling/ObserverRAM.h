@@ -8,7 +8,7 @@
 #include "sampling/ObserverProtocols.h"
 #include "sampling/SampleHistory.h"
 
-// Every 2 s turns the kernel's memory figures into gibibytes.
+// Every 2 s turns the memory figures into gibibytes.
 class ObserverRAM : public IObserverRAMWithStorage {
 public:
     // Builds the sampler and starts its timer (period 2 s, first tick at once).
@@ -23,7 +23,7 @@ public:
     // The tick, run by the timer only.
     void updateRamInfo();
 
-    // One sample of the kernel's figures; nullopt when the total is 0 (nothing was read).
+    // One sample of the figures; nullopt when the total is 0 (nothing was read).
     static std::optional<OVRAMInfo::Values> ramInfo(const procfs::MemoryStatistics& statistics);
 
 private:

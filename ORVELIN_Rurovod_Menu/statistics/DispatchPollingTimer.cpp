@@ -1,7 +1,8 @@
 #include "statistics/DispatchPollingTimer.h"
 
 DispatchPollingTimer::DispatchPollingTimer(const std::string& label)
-    : queue_(std::make_shared<dispatch::DispatchQueue>(label)), source_(dispatch::DispatchSourceTimer::make(queue_)) {}
+    : queue_(std::make_shared<dispatch::DispatchQueue>(label, "browser.timer")),
+      source_(dispatch::DispatchSourceTimer::make(queue_)) {}
 
 // A check that stops its own polling drops the timer, and with it the queue, from inside
 // one of the queue's items: the queue allows that.

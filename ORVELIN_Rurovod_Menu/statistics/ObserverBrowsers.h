@@ -34,7 +34,6 @@ public:
     combine::PassthroughSubject<BrowsersUrlInfoPtr>& didChangeBrowsersUrlInfo() override {
         return didChangeBrowsersUrlInfo_;
     }
-    const std::vector<std::shared_ptr<Browser>>& monitors() const { return browsers; }
 
 private:
     void subscribeToWorkspace();

@@ -53,7 +53,7 @@ std::shared_ptr<StatisticsWriter> StatisticsWriter::shared() {
     return writer;
 }
 
-StatisticsWriter::StatisticsWriter() : queue_("com.orvelin.statistics.writer") {}
+StatisticsWriter::StatisticsWriter() : queue_("com.orvelin.statistics.writer", "stats.writer") {}
 
 StatisticsWriter::~StatisticsWriter() = default;
 

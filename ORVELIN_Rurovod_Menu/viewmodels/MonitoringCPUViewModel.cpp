@@ -12,10 +12,6 @@ MonitoringCPUViewModel::MonitoringCPUViewModel(std::shared_ptr<IObserverCPUWithS
 
 MonitoringCPUViewModel::~MonitoringCPUViewModel() { combine::cancelAll(subscriptionCancellable_); }
 
-void MonitoringCPUViewModel::toggleShowDetails() {
-    isShowDetails_.modify([](bool& value) { value = !value; });
-}
-
 std::string MonitoringCPUViewModel::cardText(const ICPUInfo& info) {
     return TextFormat::percentText(info.user() + info.system(), 0);
 }

@@ -14,10 +14,6 @@ MonitoringConnectedDevicesViewModel::~MonitoringConnectedDevicesViewModel() {
     combine::cancelAll(subscriptionCancellable_);
 }
 
-void MonitoringConnectedDevicesViewModel::toggleShowDetails() {
-    isShowDetails_.modify([](bool& value) { value = !value; });
-}
-
 std::vector<ConnectedDevicePreviewItem> MonitoringConnectedDevicesViewModel::makeItems(
     const std::vector<DiskInfoPtr>& disks) {
     std::vector<ConnectedDevicePreviewItem> items;

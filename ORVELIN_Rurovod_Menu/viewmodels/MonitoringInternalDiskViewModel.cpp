@@ -16,10 +16,6 @@ MonitoringInternalDiskViewModel::MonitoringInternalDiskViewModel(std::shared_ptr
 
 MonitoringInternalDiskViewModel::~MonitoringInternalDiskViewModel() { combine::cancelAll(subscriptionCancellable_); }
 
-void MonitoringInternalDiskViewModel::toggleShowDetails() {
-    isShowDetails_.modify([](bool& value) { value = !value; });
-}
-
 void MonitoringInternalDiskViewModel::apply(const IDiskInfo& disk) {
     diskName_ = disk.name();
     freeSpaceFormatted_.set(TextFormat::gigabyteText(disk.avaliable()));

@@ -11,10 +11,6 @@ MonitoringNetworkViewModel::MonitoringNetworkViewModel(std::shared_ptr<IObserver
 
 MonitoringNetworkViewModel::~MonitoringNetworkViewModel() { combine::cancelAll(subscriptionCancellable_); }
 
-void MonitoringNetworkViewModel::toggleShowDetails() {
-    isShowDetails_.modify([](bool& value) { value = !value; });
-}
-
 void MonitoringNetworkViewModel::updateSpeeds(const INetTrafficInfo& info) {
     uploadSpeedFormatted_.set(TextFormat::speedText(info.sentBytes()));
     downloadSpeedFormatted_.set(TextFormat::speedText(info.receivedBytes()));

@@ -12,10 +12,6 @@ MonitoringRAMViewModel::MonitoringRAMViewModel(std::shared_ptr<IObserverRAMWithS
 
 MonitoringRAMViewModel::~MonitoringRAMViewModel() { combine::cancelAll(subscriptionCancellable_); }
 
-void MonitoringRAMViewModel::toggleShowDetails() {
-    isShowDetails_.modify([](bool& value) { value = !value; });
-}
-
 std::string MonitoringRAMViewModel::formatLoadPercent(const IRAMInfo& info) {
     const double used = (info.appMemory() + info.wired()) + info.compressed();
     return TextFormat::percentText(used / info.total() * 100, 0);

@@ -5,19 +5,15 @@
 #include "platform/combine/AnyCancellable.h"
 #include "sampling/ObserverProtocols.h"
 #include "viewmodels/IMonitoringRAMViewModel.h"
+#include "viewmodels/MonitoringCardState.h"
 
 // The memory card: the share of memory in use, without decimals.
-class MonitoringRAMViewModel : public IMonitoringRAMViewModel {
+class MonitoringRAMViewModel : public MonitoringCardState<IMonitoringRAMViewModel> {
 public:
     explicit MonitoringRAMViewModel(std::shared_ptr<IObserverRAMWithStorage> observerRAM);
     ~MonitoringRAMViewModel() override;
 
     std::string loadPercentFormatted() const override { return loadPercentFormatted_.get(); }
-    bool isHover() const override { return isHover_.get(); }
-    void setIsHover(bool value) override { isHover_.set(value); }
-    bool isShowDetails() const override { return isShowDetails_.get(); }
-    void setIsShowDetails(bool value) override { isShowDetails_.set(value); }
-    void toggleShowDetails() override;
 
     // (appMemory + wired + compressed) / total * 100; not finite for a total of 0.
     static std::string formatLoadPercent(const IRAMInfo& info);
@@ -28,6 +24,4 @@ private:
     std::shared_ptr<IObserverRAMWithStorage> observerRAM_;
     combine::CancellableSet subscriptionCancellable_;
     Published<std::string> loadPercentFormatted_{*this, "0 %"};
-    Published<bool> isHover_{*this, false};
-    Published<bool> isShowDetails_{*this, false};
 };

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QTimer>
 
 namespace combine {
 
@@ -10,14 +9,6 @@ void MainQueue::async(std::function<void()> work) {
     auto* app = QCoreApplication::instance();
     if (!app) return;  // no event loop: nobody is left to deliver to
     QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-}
-
-void MainQueue::asyncAfter(int milliseconds, std::function<void()> work) {
-    auto* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app, [milliseconds, work = std::move(work)]() mutable { QTimer::singleShot(milliseconds, std::move(work)); },
-        Qt::QueuedConnection);
 }
 
 bool MainQueue::isMainThread() {

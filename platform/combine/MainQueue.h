@@ -9,8 +9,6 @@ class MainQueue {
 public:
     // Runs work on the main thread's event loop, in the order of the calls.
     static void async(std::function<void()> work);
-    // Runs work on the main thread after the given delay.
-    static void asyncAfter(int milliseconds, std::function<void()> work);
     static bool isMainThread();
 };
 

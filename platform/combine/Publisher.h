@@ -41,14 +41,6 @@ public:
         });
     }
 
-    template <class U>
-    [[nodiscard]] Publisher<U> map(std::function<U(const T&)> transform) const {
-        auto upstream = subscribe_;
-        return Publisher<U>([upstream, transform](typename Publisher<U>::Handler handler) {
-            return upstream([transform, handler](const T& value) { handler(transform(value)); });
-        });
-    }
-
 private:
     Subscribe subscribe_;
 };

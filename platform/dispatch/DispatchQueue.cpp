@@ -5,11 +5,14 @@
 
 namespace dispatch {
 
-DispatchQueue::DispatchQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
+DispatchQueue::DispatchQueue(std::string label, const std::string& threadName)
+    : label_(std::move(label)), state_(std::make_shared<State>()) {
     worker_ = std::thread([state = state_] { run(state); });
-    // Thread names are capped at 15 characters; the tail of the label is the unique part.
-    std::string name = label_.size() > 15 ? label_.substr(label_.size() - 15) : label_;
-    pthread_setname_np(worker_.native_handle(), name.c_str());
+    setThreadName(threadName.empty() ? label_ : threadName);
+}
+
+void DispatchQueue::setThreadName(const std::string& name) {
+    pthread_setname_np(worker_.native_handle(), name.substr(0, 15).c_str());
 }
 
 DispatchQueue::~DispatchQueue() {

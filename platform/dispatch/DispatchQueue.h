@@ -18,7 +18,9 @@ using Clock = std::chrono::steady_clock;
 // time, in order of their due time (then of submission).
 class DispatchQueue {
 public:
-    explicit DispatchQueue(std::string label);
+    // The worker thread is named after its role (the label when none is given), so top
+    // and gdb tell the queues apart; the kernel keeps the first 15 characters.
+    explicit DispatchQueue(std::string label, const std::string& threadName = {});
     // Items not yet started are dropped. Safe also from inside one of its own items:
     // the worker then finishes that item and ends on its own.
     ~DispatchQueue();
@@ -26,6 +28,7 @@ public:
     DispatchQueue& operator=(const DispatchQueue&) = delete;
 
     const std::string& label() const { return label_; }
+    void setThreadName(const std::string& name);
 
     void async(std::function<void()> work);
     void asyncAt(Clock::time_point due, std::function<void()> work);

@@ -40,11 +40,6 @@ bool DispatchSourceTimer::isCancelled() const {
     return cancelled_;
 }
 
-std::chrono::milliseconds DispatchSourceTimer::leeway() const {
-    std::lock_guard lock(mutex_);
-    return leeway_;
-}
-
 // Called with mutex_ held. The queued item holds the source weakly, so a dropped
 // source stops firing.
 void DispatchSourceTimer::arm(Clock::time_point due) {

@@ -20,7 +20,6 @@ public:
     void resume();
     void cancel();
     bool isCancelled() const;
-    std::chrono::milliseconds leeway() const;
 
 private:
     explicit DispatchSourceTimer(std::shared_ptr<DispatchQueue> queue) : queue_(std::move(queue)) {}

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/files/RootFileSystem.h"
+#include "platform/procfs/ProcFile.h"
 
 namespace files {
 namespace {
@@ -24,21 +25,6 @@ std::optional<std::uint64_t> mountIdOf(int folderFd, const char* name) {
     if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &info) != 0) return std::nullopt;
     if (!(info.stx_mask & STATX_MNT_ID)) return std::nullopt;
     return info.stx_mnt_id;
-}
-
-std::string readWhole(const char* path) {
-    std::string text;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[16384];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
 }
 
 // A folder to read, with its device number: inside a subvolume every folder has the
@@ -170,7 +156,7 @@ FileSearchResult ParallelFileSearch::search(const FileSearchQuery& query, const 
     auto bound = std::chrono::duration_cast<std::chrono::seconds>(query.modifiedBefore.time_since_epoch()).count();
     RootFileSystem fileSystem;
     if (auto rootMount = mountIdOf(AT_FDCWD, query.root.c_str()))
-        fileSystem = RootFileSystem(volumes::parseMountInfo(readWhole("/proc/self/mountinfo")), *rootMount);
+        fileSystem = RootFileSystem(volumes::parseMountInfo(procfs::readWhole("/proc/self/mountinfo")), *rootMount);
     Walk walk{query, stop, rootInfo.st_dev, static_cast<std::int64_t>(bound), std::move(fileSystem), {}, {}, {}, {},
               {{query.root, rootInfo.st_dev}}, 0};
     std::vector<std::vector<FoundFile>> perThread(threads_);

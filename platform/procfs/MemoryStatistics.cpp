@@ -1,5 +1,6 @@
 #include "platform/procfs/MemoryStatistics.h"
 
+#include <algorithm>
 #include <charconv>
 #include <dirent.h>
 #include <cstring>
@@ -19,20 +20,20 @@ std::uint64_t number(std::string_view text) {
 
 }  // namespace
 
-MemoryStatistics ProcMemoryStatistics::parseMeminfo(std::string_view text) {
+MeminfoFields ProcMemoryStatistics::parseMeminfo(std::string_view text) {
     struct Field {
         std::string_view key;
-        std::uint64_t MemoryStatistics::*member;
+        std::uint64_t MeminfoFields::*member;
     };
     static constexpr Field fields[] = {
-        {"MemTotal", &MemoryStatistics::memTotal},         {"MemFree", &MemoryStatistics::memFree},
-        {"MemAvailable", &MemoryStatistics::memAvailable}, {"Active", &MemoryStatistics::active},
-        {"Inactive", &MemoryStatistics::inactive},         {"Active(file)", &MemoryStatistics::activeFile},
-        {"Inactive(file)", &MemoryStatistics::inactiveFile}, {"AnonPages", &MemoryStatistics::anonPages},
-        {"Shmem", &MemoryStatistics::shmem},               {"SReclaimable", &MemoryStatistics::sReclaimable},
-        {"Zswap", &MemoryStatistics::zswap},
+        {"MemTotal", &MeminfoFields::memTotal},         {"MemFree", &MeminfoFields::memFree},
+        {"MemAvailable", &MeminfoFields::memAvailable}, {"Active", &MeminfoFields::active},
+        {"Inactive", &MeminfoFields::inactive},         {"Active(file)", &MeminfoFields::activeFile},
+        {"Inactive(file)", &MeminfoFields::inactiveFile}, {"AnonPages", &MeminfoFields::anonPages},
+        {"Shmem", &MeminfoFields::shmem},               {"SReclaimable", &MeminfoFields::sReclaimable},
+        {"Zswap", &MeminfoFields::zswap},
     };
-    MemoryStatistics result;
+    MeminfoFields result;
     while (!text.empty()) {
         std::size_t eol = text.find('\n');
         std::string_view line = text.substr(0, eol);
@@ -42,9 +43,9 @@ MemoryStatistics ProcMemoryStatistics::parseMeminfo(std::string_view text) {
         std::string_view key = line.substr(0, colon);
         for (const auto& field : fields) {
             if (field.key != key) continue;
-            // Every figure the sampler uses is in kB (kibibytes).
+            // Every field read here is in kB (kibibytes).
             result.*field.member = number(line.substr(colon + 1)) * 1024;
-            if (field.member == &MemoryStatistics::memAvailable) result.hasMemAvailable = true;
+            if (field.member == &MeminfoFields::memAvailable) result.hasMemAvailable = true;
             break;
         }
     }
@@ -63,20 +64,36 @@ std::uint64_t ProcMemoryStatistics::parseZramMmStat(std::string_view text) {
     return number(text);
 }
 
+MemoryStatistics ProcMemoryStatistics::statistics(const MeminfoFields& f) {
+    std::uint64_t filePages = f.activeFile + f.inactiveFile;
+    std::uint64_t available = f.hasMemAvailable ? f.memAvailable : f.memFree + filePages + f.sReclaimable;
+    std::uint64_t used = f.memTotal > available ? f.memTotal - available : 0;
+    MemoryStatistics s;
+    s.total = f.memTotal;
+    s.free = f.memFree;
+    s.active = f.active;
+    s.inactive = f.inactive;
+    s.appMemory = f.anonPages + f.shmem;
+    s.compressed = f.zswap + f.zram;
+    s.wired = used - std::min(used, s.appMemory + s.compressed);
+    s.cachedFiles = filePages;
+    return s;
+}
+
 std::optional<MemoryStatistics> ProcMemoryStatistics::memoryStatistics() {
     char buffer[8192];
     if (readInto(meminfoPath_, buffer, sizeof buffer) <= 0) return std::nullopt;
-    MemoryStatistics statistics = parseMeminfo(buffer);
+    MeminfoFields fields = parseMeminfo(buffer);
     if (DIR* dir = ::opendir(blockRoot_.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
             if (std::strncmp(entry->d_name, "zram", 4) != 0) continue;
             char stat[256];
             if (readInto(blockRoot_ + "/" + entry->d_name + "/mm_stat", stat, sizeof stat) > 0)
-                statistics.zram += parseZramMmStat(stat);
+                fields.zram += parseZramMmStat(stat);
         }
         ::closedir(dir);
     }
-    return statistics;
+    return statistics(fields);
 }
 
 }  // namespace procfs

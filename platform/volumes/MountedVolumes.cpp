@@ -17,23 +17,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/procfs/ProcFile.h"
+
 namespace volumes {
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::string text;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[16384];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
 
 std::string realPath(const std::string& path) {
     char buffer[PATH_MAX];
@@ -174,7 +161,7 @@ bool MountedVolumes::isInternalSysPath(const std::string& sysPath, int depth) co
         ::closedir(dir);
         if (any) return internal;
     }
-    std::string removable = readFile(disk + "/removable");
+    std::string removable = procfs::readWhole(disk + "/removable");
     if (removable.empty() || removable[0] != '0') return false;
     return disk.find("/usb") == std::string::npos;
 }
@@ -199,7 +186,7 @@ std::string MountedVolumes::devicePath(const std::string& source) const {
 }
 
 std::string MountedVolumes::systemName() const {
-    std::istringstream lines(readFile(paths_.osRelease));
+    std::istringstream lines(procfs::readWhole(paths_.osRelease));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.rfind("NAME=", 0) != 0) continue;
@@ -211,7 +198,7 @@ std::string MountedVolumes::systemName() const {
 }
 
 std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
-    std::string table = readFile(paths_.mountinfo);
+    std::string table = procfs::readWhole(paths_.mountinfo);
     if (table.empty()) return std::nullopt;
     auto mounts = visibleVolumes(parseMountInfo(table));
     std::string byLabel = paths_.dev + "/disk/by-label";

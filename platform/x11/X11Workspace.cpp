@@ -6,7 +6,6 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
-#include "core/DebugPrint.h"
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
 #include "platform/procfs/ProcessExecutable.h"
@@ -59,7 +58,6 @@ X11Workspace::X11Workspace() : atoms_(std::make_unique<Atoms>()) {
     if (isWaylandSession()) {
         // An X server there (XWayland) sees only X programs: no front application is
         // known, so no span is recorded.
-        debugPrint("Front application is not known on Wayland: application usage is not recorded");
         return;
     }
     int screenNumber = 0;

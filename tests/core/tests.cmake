@@ -1,6 +1,6 @@
-add_test(NAME StatusItemUnderX11
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/core/status_item_e2e.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
-set_tests_properties(StatusItemUnderX11 PROPERTIES
+add_test(NAME core.status_item_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/status_item_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(core.status_item_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 120 RUN_SERIAL TRUE)
 
 add_test(NAME SignalsEndThroughShutDown

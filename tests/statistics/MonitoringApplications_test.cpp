@@ -16,8 +16,8 @@
 #include "statistics/OVApplicationInfo.h"
 #include "statistics/RepositorySQLiteApplicationStatistics.h"
 #include "core/ConfigGroup.h"
+#include "StatisticsFixtures.h"
 #include "statistics/StatisticsWriter.h"
-#include "statistics/fixtures/StatisticsFixtures.h"
 
 using namespace testsupport;
 

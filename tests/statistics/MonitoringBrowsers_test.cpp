@@ -10,8 +10,8 @@
 #include "statistics/MonitoringBrowsers.h"
 #include "statistics/OVBrowsersUrlInfo.h"
 #include "statistics/RepositorySQLiteUrlStatistics.h"
+#include "StatisticsFixtures.h"
 #include "statistics/StatisticsWriter.h"
-#include "statistics/fixtures/StatisticsFixtures.h"
 
 using namespace testsupport;
 

@@ -7,8 +7,8 @@
 #include "statistics/OVApplicationInfo.h"
 #include "statistics/RepositoryApplicationStatisticsItem.h"
 #include "statistics/RepositorySQLiteApplicationStatistics.h"
+#include "StatisticsFixtures.h"
 #include "statistics/StatisticsWriter.h"
-#include "statistics/fixtures/StatisticsFixtures.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QDir>
 #include <QFile>
 #include <sqlite3.h>
@@ -13,9 +15,8 @@
 #include "statistics/RepositorySQLiteUrlStatistics.h"
 #include "statistics/RepositoryUrlStatisticsItem.h"
 #include "statistics/StatisticsDatabase.h"
+#include "StatisticsFixtures.h"
 #include "statistics/StatisticsWriter.h"
-#include <fstream>
-#include "statistics/fixtures/StatisticsFixtures.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@ if(TARGET tests_views)
   target_link_libraries(tests_views PRIVATE Qt6::Test)
 endif()
 
-add_test(NAME CardsUnderX11
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/views/cards_e2e.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
-set_tests_properties(CardsUnderX11 PROPERTIES
+add_test(NAME views.cards_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/cards_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(views.cards_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 120 RUN_SERIAL TRUE)

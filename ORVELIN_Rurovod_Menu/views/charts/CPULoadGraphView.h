@@ -16,11 +16,6 @@ class CPULoadGraphView : public DetailsCardBackground {
 public:
     explicit CPULoadGraphView(std::shared_ptr<ICPULoadGraphViewModel> viewModel, QWidget* parent = nullptr);
 
-    LoadGraphView* userChart() const { return userChart_; }
-    LoadGraphView* systemChart() const { return systemChart_; }
-    LegendRowView* userRow() const { return userRow_; }
-    LegendRowView* systemRow() const { return systemRow_; }
-
 private:
     void refresh();
 

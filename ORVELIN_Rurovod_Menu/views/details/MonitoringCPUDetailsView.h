@@ -23,7 +23,6 @@ public:
     // The processor's name, or "CPU" without one.
     static QString titleText();
 
-    TextsCardView* texts() const { return texts_; }
     CPULoadGraphView* chart() const { return chart_; }
 
 private:

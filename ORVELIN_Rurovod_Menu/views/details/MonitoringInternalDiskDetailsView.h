@@ -21,7 +21,6 @@ public:
                                       std::shared_ptr<IMonitoringInternalDiskDetailsViewModel> viewModel,
                                       QWidget* parent = nullptr);
 
-    TextsCardView* texts() const { return texts_; }
     InternalDiskUsageGraphView* chart() const { return chart_; }
 
 private:

@@ -19,7 +19,6 @@ public:
     MonitoringRAMDetailsView(std::shared_ptr<VMFactory> vmFactory, std::shared_ptr<IMonitoringRAMDetailsViewModel> viewModel,
                              QWidget* parent = nullptr);
 
-    TextsCardView* texts() const { return texts_; }
     RAMLoadGraphView* chart() const { return chart_; }
 
 private:

@@ -14,8 +14,6 @@ public:
     TextsCardView(const QString& firstLabel, const QString& secondLabel, bool animatesValues, QWidget* parent = nullptr);
 
     void setValues(const QString& first, const QString& second);
-    TextView* firstValue() const { return firstValue_; }
-    TextView* secondValue() const { return secondValue_; }
 
 private:
     TextView* firstValue_;

@@ -4,6 +4,8 @@
 #include <future>
 #include <chrono>
 #include <mutex>
+#include <pthread.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +36,31 @@ TEST(DispatchQueue, RunsItemsOneAtATimeInOrderOffTheCallingThread) {
     ASSERT_EQ(order.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
     EXPECT_NE(worker, std::this_thread::get_id());
+}
+
+TEST(DispatchQueue, ItsThreadIsNamedAfterItsRoleCutToFifteenCharacters) {
+    auto nameOn = [](DispatchQueue& queue) {
+        char name[32] = {};
+        queue.sync([&] { pthread_getname_np(pthread_self(), name, sizeof name); });
+        return std::string(name);
+    };
+    struct Row {
+        const char* label;
+        const char* role;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"com.test.role", "sampler.cpu", "sampler.cpu"},
+        {"com.test.default", "", "com.test.defaul"},
+        {"com.test.long", "a role longer than fifteen", "a role longer t"},
+    };
+    for (const auto& row : rows) {
+        DispatchQueue queue(row.label, row.role);
+        EXPECT_EQ(nameOn(queue), row.expected) << row.label;
+    }
+    DispatchQueue renamed("com.test.renamed", "before");
+    renamed.setThreadName("after");
+    EXPECT_EQ(nameOn(renamed), "after");
 }
 
 TEST(DispatchQueue, DelayedItemsRunByDueTime) {

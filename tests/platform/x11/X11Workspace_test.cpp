@@ -144,5 +144,5 @@ TEST(X11Workspace, WaylandSessionIsReportedAsUnsupported) {
     if (saved) setenv("WAYLAND_DISPLAY", saved->c_str(), 1);
     else unsetenv("WAYLAND_DISPLAY");
     EXPECT_FALSE(workspace.isSupported());
-    EXPECT_NE(printed.find("Wayland"), std::string::npos);
+    EXPECT_TRUE(printed.empty()) << "the program, not the platform layer, says why: " << printed;
 }

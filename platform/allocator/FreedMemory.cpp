@@ -1,8 +1,8 @@
-#include "platform/memory/FreedMemory.h"
+#include "platform/allocator/FreedMemory.h"
 
 #include <malloc.h>
 
-namespace memory {
+namespace allocator {
 
 void returnFreedMemoryPromptly() {
     // A fixed bound also keeps the large-block bound at its default of 128 KiB.
@@ -13,4 +13,4 @@ void releaseFreedMemory() {
     ::malloc_trim(0);
 }
 
-}  // namespace memory
+}  // namespace allocator

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace memory {
+namespace allocator {
 
 // Makes every free() give a heap's freed top back to the system once it exceeds 128 KiB,
 // in the worker threads' arenas too. The allocator otherwise raises that bound after
@@ -12,4 +12,4 @@ void returnFreedMemoryPromptly();
 // system. Takes a few milliseconds on a large heap: call it off the main thread.
 void releaseFreedMemory();
 
-}  // namespace memory
+}  // namespace allocator
