@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -86,10 +85,14 @@ private:
 MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent) : QWidget(parent), factory_(std::move(factory)) {
     setObjectName(QStringLiteral("MainView"));
     setFixedSize(kWidth, kHeight);
+    // The gradient covers every pixel: a card's repaint need not fill the window below.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 MainView::~MainView() {
     // The cards and their view models go before the view's own model.
+    delete topFade_;
+    delete bottomFade_;
     delete cardList_;
     cardList_ = nullptr;
 }
@@ -141,15 +144,12 @@ void MainView::install() {
         stack->addWidget(card);
     stack->addStretch(1);
     cardList_->setWidget(cards);
-    // The fade of both ends: the mask follows the list's size.
-    auto* fade = new QGraphicsOpacityEffect(cardList_);
-    fade->setOpacity(1.0);
-    cardList_->setGraphicsEffect(fade);
-    cardList_->installEventFilter(this);
     column->addWidget(cardList_, 1);
+    // The fade of both ends, laid over the list.
+    topFade_ = new ScrollMaskView(true, kFadeHeight, cardList_, this);
+    bottomFade_ = new ScrollMaskView(false, kFadeHeight, cardList_, this);
 
     column->addWidget(makeFooter());
-    updateFadeMask();
 }
 
 QWidget* MainView::makeFooter() {
@@ -182,18 +182,6 @@ QWidget* MainView::makeFooter() {
     menuButton_->setMenu(menu_);
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
     return footer;
-}
-
-void MainView::updateFadeMask() {
-    if (!cardList_) return;
-    auto* fade = static_cast<QGraphicsOpacityEffect*>(cardList_->graphicsEffect());
-    if (!fade || cardList_->size().isEmpty()) return;
-    fade->setOpacityMask(QBrush(ScrollMaskView::fadeMask(cardList_->size(), kFadeHeight)));
-}
-
-bool MainView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cardList_ && event->type() == QEvent::Resize) updateFadeMask();
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainView::paintEvent(QPaintEvent*) {

@@ -15,6 +15,8 @@ DetailsFrameView::DetailsFrameView(int height, const QString& title, Options opt
     : QWidget(parent), title_(new TextView(title, Fonts::font(Fonts::bold, 14), Palette::qcolor(Palette::text))),
       body_(new QVBoxLayout) {
     setFixedSize(kWidth, height);
+    // The gradient covers every pixel: a chart's frame need not repaint the popover below.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 16, 10, 10);
     column->setSpacing(kDefaultSpacing);
