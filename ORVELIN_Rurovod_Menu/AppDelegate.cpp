@@ -15,6 +15,7 @@
 #include "statistics/MonitoringApplications.h"
 #include "statistics/MonitoringBrowsers.h"
 #include "viewmodels/InternalDiskUsageGraphViewModel.h"
+#include "views/PopoverWarmUp.h"
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
@@ -43,6 +44,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
     appCoordinator_->start();
+    // The first click on the status item is then as quick as the later ones.
+    PopoverWarmUp::schedule();
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -89,6 +89,15 @@ MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent) : QWidge
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QString MainView::cardListStyleSheet() {
+    return QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+}
+
+QString MainView::menuButtonStyleSheet() {
+    return QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"
+                          "QToolButton::menu-indicator { image: none; width: 0; }");
+}
+
 MainView::~MainView() {
     // The cards and their view models go before the view's own model.
     delete topFade_;
@@ -126,7 +135,7 @@ void MainView::install() {
     cardList_->setWidgetResizable(true);
     cardList_->viewport()->setAutoFillBackground(false);
     cardList_->setAutoFillBackground(false);
-    cardList_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    cardList_->setStyleSheet(cardListStyleSheet());
 
     auto* cards = new QWidget;
     cards->setAutoFillBackground(false);
@@ -167,8 +176,7 @@ QWidget* MainView::makeFooter() {
     menuButton_ = new QToolButton(footer);
     menuButton_->setObjectName(QStringLiteral("MenuButton"));
     menuButton_->setAutoRaise(true);
-    menuButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"
-                                              "QToolButton::menu-indicator { image: none; width: 0; }"));
+    menuButton_->setStyleSheet(menuButtonStyleSheet());
     menuButton_->setIcon(QIcon(Symbols::symbol(Symbols::ellipsisCircle, QSize(18, 18), Palette::qcolor(Palette::text), 2.0)));
     menuButton_->setIconSize(QSize(18, 18));
     menuButton_->setFixedSize(18, 18);

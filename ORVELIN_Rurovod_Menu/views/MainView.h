@@ -28,6 +28,10 @@ public:
     static constexpr int kFadeHeight = 10;
 
     explicit MainView(std::shared_ptr<VMFactory> factory, QWidget* parent = nullptr);
+
+    // The style sheets of the card list and of the menu's button.
+    static QString cardListStyleSheet();
+    static QString menuButtonStyleSheet();
     ~MainView() override;
 
     bool isInstalled() const { return viewModel_ != nullptr; }
