@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include "support/TestSupport.h"
 #include "views/MainView.h"
 #include "views/PopoverBackground.h"
+#include "views/PopoverWarmUp.h"
 #include "views/ScrollMaskView.h"
 #include "views/cards/MonitoringCPUView.h"
 #include "views/cards/MonitoringConnectedDevicesView.h"
@@ -123,6 +125,16 @@ TEST_F(MainViewTest, MenuOffersSettingsThenQuit) {
     EXPECT_EQ(view.menuButton()->size(), QSize(18, 18));
     actions[0]->trigger();
     EXPECT_EQ(links.opened, QStringList({"ovc://set"}));
+}
+
+TEST_F(MainViewTest, WarmUpDrawsOffscreenShowingAndPrintingNothingAndKeepsNothing) {
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+    testing::internal::CaptureStdout();
+    PopoverWarmUp::run();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no root view model: no \"main init\"";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "every widget it made is gone";
 }
 
 // A list like the popover's: the gradient behind, a scroll area of striped rows (opaque
