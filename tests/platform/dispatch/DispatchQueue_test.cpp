@@ -163,7 +163,7 @@ TEST(DispatchSourceTimer, TimersDueWithinTheLeewayWakeTogetherAndKeepTheirPeriod
     // machine may run them late, never early).
     const auto step = 100ms, interval = 400ms;
     const auto now = Clock::now();
-    const auto gridPoint = DispatchSourceTimer::coalesced(now + 200ms, step);
+    const auto gridPoint = DispatchSourceTimer::coalesced(now + 1s, step);
     std::mutex m;
     std::vector<Clock::time_point> a, b;
     auto start = [&](const char* label, Clock::time_point due, std::vector<Clock::time_point>& firings) {
@@ -176,6 +176,9 @@ TEST(DispatchSourceTimer, TimersDueWithinTheLeewayWakeTogetherAndKeepTheirPeriod
     };
     auto first = start("com.test.grid.a", gridPoint + 10ms, a);
     auto second = start("com.test.grid.b", gridPoint + 50ms, b);
+    // A deadline already passed when it is set fires at once, by design: the case needs
+    // both set in time.
+    if (Clock::now() >= gridPoint + 10ms) GTEST_SKIP() << "the machine took over a second to set two timers";
     const auto deadline = Clock::now() + 10s;
     auto count = [&] { std::lock_guard l(m); return std::min(a.size(), b.size()); };
     while (count() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
