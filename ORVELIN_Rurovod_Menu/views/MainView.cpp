@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QCursor>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -153,6 +155,9 @@ void MainView::install() {
         stack->addWidget(card);
     stack->addStretch(1);
     cardList_->setWidget(cards);
+    // The wheel moves the cards under a still pointer, which sends them no enter or leave.
+    connect(cardList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { MonitoringCardFrame::cardsFollowPointer(cardList_, QCursor::pos()); });
     column->addWidget(cardList_, 1);
     // The fade of both ends, laid over the list.
     topFade_ = new ScrollMaskView(true, kFadeHeight, cardList_, this);
