@@ -17,6 +17,7 @@
 #include "statistics/StatisticsWriter.h"
 #include "core/DebugPrint.h"
 #include "viewmodels/InternalDiskUsageGraphViewModel.h"
+#include "views/PopoverWarmUp.h"
 
 namespace {
 constexpr std::chrono::milliseconds kStatisticsFlushBound{2000};
@@ -49,6 +50,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     appCoordinator_ = container.resolve<ICoordinator>("AppCoordinator");
     appCoordinator_->start();
+    // The first click on the status item is then as quick as the later ones.
+    PopoverWarmUp::schedule();
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -88,10 +87,23 @@ private:
 MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent) : QWidget(parent), factory_(std::move(factory)) {
     setObjectName(QStringLiteral("MainView"));
     setFixedSize(kWidth, kHeight);
+    // The gradient covers every pixel: a card's repaint need not fill the window below.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QString MainView::cardListStyleSheet() {
+    return QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+}
+
+QString MainView::menuButtonStyleSheet() {
+    return QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"
+                          "QToolButton::menu-indicator { image: none; width: 0; }");
 }
 
 MainView::~MainView() {
     // The cards and their view models go before the view's own model.
+    delete topFade_;
+    delete bottomFade_;
     delete cardList_;
     cardList_ = nullptr;
 }
@@ -125,7 +137,7 @@ void MainView::install() {
     cardList_->setWidgetResizable(true);
     cardList_->viewport()->setAutoFillBackground(false);
     cardList_->setAutoFillBackground(false);
-    cardList_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    cardList_->setStyleSheet(cardListStyleSheet());
 
     auto* cards = new QWidget;
     cards->setAutoFillBackground(false);
@@ -146,15 +158,12 @@ void MainView::install() {
     // The wheel moves the cards under a still pointer, which sends them no enter or leave.
     connect(cardList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { MonitoringCardFrame::cardsFollowPointer(cardList_, QCursor::pos()); });
-    // The fade of both ends: the mask follows the list's size.
-    auto* fade = new QGraphicsOpacityEffect(cardList_);
-    fade->setOpacity(1.0);
-    cardList_->setGraphicsEffect(fade);
-    cardList_->installEventFilter(this);
     column->addWidget(cardList_, 1);
+    // The fade of both ends, laid over the list.
+    topFade_ = new ScrollMaskView(true, kFadeHeight, cardList_, this);
+    bottomFade_ = new ScrollMaskView(false, kFadeHeight, cardList_, this);
 
     column->addWidget(makeFooter());
-    updateFadeMask();
 }
 
 QWidget* MainView::makeFooter() {
@@ -172,8 +181,7 @@ QWidget* MainView::makeFooter() {
     menuButton_ = new QToolButton(footer);
     menuButton_->setObjectName(QStringLiteral("MenuButton"));
     menuButton_->setAutoRaise(true);
-    menuButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"
-                                              "QToolButton::menu-indicator { image: none; width: 0; }"));
+    menuButton_->setStyleSheet(menuButtonStyleSheet());
     menuButton_->setIcon(QIcon(Symbols::symbol(Symbols::ellipsisCircle, QSize(18, 18), Palette::qcolor(Palette::text), 2.0)));
     menuButton_->setIconSize(QSize(18, 18));
     menuButton_->setFixedSize(18, 18);
@@ -187,18 +195,6 @@ QWidget* MainView::makeFooter() {
     menuButton_->setMenu(menu_);
     row->addWidget(menuButton_, 0, Qt::AlignVCenter);
     return footer;
-}
-
-void MainView::updateFadeMask() {
-    if (!cardList_) return;
-    auto* fade = static_cast<QGraphicsOpacityEffect*>(cardList_->graphicsEffect());
-    if (!fade || cardList_->size().isEmpty()) return;
-    fade->setOpacityMask(QBrush(ScrollMaskView::fadeMask(cardList_->size(), kFadeHeight)));
-}
-
-bool MainView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == cardList_ && event->type() == QEvent::Resize) updateFadeMask();
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainView::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 
 class MainViewModel;
 class QScrollArea;
+class ScrollMaskView;
 class QToolButton;
 class QMenu;
 class VMFactory;
@@ -27,6 +28,10 @@ public:
     static constexpr int kFadeHeight = 10;
 
     explicit MainView(std::shared_ptr<VMFactory> factory, QWidget* parent = nullptr);
+
+    // The style sheets of the card list and of the menu's button.
+    static QString cardListStyleSheet();
+    static QString menuButtonStyleSheet();
     ~MainView() override;
 
     bool isInstalled() const { return viewModel_ != nullptr; }
@@ -39,20 +44,22 @@ public:
     MonitoringInternalDiskView* internalDiskCard() const { return internalDiskCard_; }
     MonitoringNetworkView* networkCard() const { return networkCard_; }
     MonitoringConnectedDevicesView* connectedDevicesCard() const { return connectedDevicesCard_; }
+    ScrollMaskView* topFade() const { return topFade_; }
+    ScrollMaskView* bottomFade() const { return bottomFade_; }
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void install();
     QWidget* makeFooter();
-    void updateFadeMask();
 
     std::shared_ptr<VMFactory> factory_;
     std::unique_ptr<MainViewModel> viewModel_;
     QScrollArea* cardList_ = nullptr;
+    ScrollMaskView* topFade_ = nullptr;
+    ScrollMaskView* bottomFade_ = nullptr;
     QWidget* productLink_ = nullptr;
     QToolButton* menuButton_ = nullptr;
     QMenu* menu_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/dispatch/DispatchSourceTimer.h"
 
+#include <algorithm>
+
 namespace dispatch {
 
 std::shared_ptr<DispatchSourceTimer> DispatchSourceTimer::make(std::shared_ptr<DispatchQueue> queue) {
@@ -40,11 +42,22 @@ bool DispatchSourceTimer::isCancelled() const {
     return cancelled_;
 }
 
+Clock::time_point DispatchSourceTimer::coalesced(Clock::time_point due, std::chrono::milliseconds step) {
+    const auto grid = std::chrono::duration_cast<Clock::duration>(step);
+    if (grid.count() <= 0) return due;
+    const auto since = due.time_since_epoch();
+    const auto slots = since / grid + (since % grid != Clock::duration::zero() ? 1 : 0);
+    return Clock::time_point(slots * grid);
+}
+
 // Called with mutex_ held. The queued item holds the source weakly, so a dropped
 // source stops firing.
 void DispatchSourceTimer::arm(Clock::time_point due) {
     std::weak_ptr<DispatchSourceTimer> weak = weak_from_this();
     auto generation = generation_;
+    // A leeway larger than half the interval would change the period.
+    const auto step = interval_.count() > 0 ? std::min(leeway_, interval_ / 2) : leeway_;
+    if (due > Clock::now()) due = coalesced(due, step);
     queue_->asyncAt(due, [weak, generation] {
         if (auto self = weak.lock()) self->fire(generation);
     });

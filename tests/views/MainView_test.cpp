@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
 #include <QCursor>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -17,8 +19,11 @@
 #include "core/Localized.h"
 #include "core/VMFactory.h"
 #include "sampling/ObserverProtocols.h"
+#include "support/RenderSupport.h"
 #include "support/TestSupport.h"
 #include "views/MainView.h"
+#include "views/PopoverBackground.h"
+#include "views/PopoverWarmUp.h"
 #include "views/ScrollMaskView.h"
 #include "views/cards/MonitoringCPUView.h"
 #include "views/cards/MonitoringConnectedDevicesView.h"
@@ -171,17 +176,116 @@ TEST_F(MainViewTest, MenuOffersSettingsThenQuit) {
     EXPECT_EQ(links.opened, QStringList({"ovc://set"}));
 }
 
-TEST(ScrollMaskView, FadesTheTopAndBottomTenPointsAndKeepsTheMiddle) {
-    QImage mask = ScrollMaskView::fadeMask(QSize(40, 100), 10);
-    auto alpha = [&](int y) { return qAlpha(mask.pixel(20, y)); };
-    EXPECT_LT(alpha(0), 20) << "the outer edge is erased";
-    EXPECT_LT(alpha(99), 20);
-    EXPECT_GT(alpha(5), 90);
-    EXPECT_LT(alpha(5), 165) << "halfway through the band, about half visible";
-    EXPECT_GT(alpha(94), 90);
-    EXPECT_LT(alpha(94), 165);
-    for (int y : {0, 2, 4, 6, 8}) EXPECT_LE(alpha(y), alpha(y + 1)) << "rising into the list at " << y;
-    for (int y = 10; y < 90; ++y) ASSERT_EQ(alpha(y), 255) << "fully visible at " << y;
+TEST_F(MainViewTest, WarmUpDrawsOffscreenShowingAndPrintingNothingAndKeepsNothing) {
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+    testing::internal::CaptureStdout();
+    PopoverWarmUp::run();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no root view model: no \"main init\"";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "every widget it made is gone";
+}
+
+// A list like the popover's: the gradient behind, a scroll area of striped rows (opaque
+// and translucent, the way the cards are), and the two fading bands over its ends.
+class FadedList : public QWidget {
+public:
+    explicit FadedList(int rows) {
+        setFixedSize(120, 150);
+        list = new QScrollArea(this);
+        list->setGeometry(0, 20, 120, 100);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        auto* content = new Stripes;
+        content->setFixedSize(120, rows * 8);
+        list->setWidget(content);
+        top = new ScrollMaskView(true, 10, list, this);
+        bottom = new ScrollMaskView(false, 10, list, this);
+    }
+    // Everything drawn, or the background and the list's content apart.
+    QImage drawn() { return rendersupport::render(*this); }
+    QImage background() {
+        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.fillRect(rect(), popoverBackground(QRectF(rect())));
+        return image;
+    }
+    QImage content() {
+        QImage image(list->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        list->widget()->render(&image, QPoint(0, -list->verticalScrollBar()->value()), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+    void scrollTo(int value) {
+        list->verticalScrollBar()->setValue(value);
+        QCoreApplication::processEvents();
+    }
+
+    QScrollArea* list;
+    ScrollMaskView* top;
+    ScrollMaskView* bottom;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), popoverBackground(QRectF(rect())));
+    }
+
+private:
+    struct Stripes : QWidget {
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            for (int y = 0; y < height(); y += 8)
+                painter.fillRect(0, y, width(), 8, (y / 8) % 2 ? QColor(40, 60, 200) : QColor(255, 255, 255, 110));
+        }
+    };
+};
+
+TEST(ScrollMaskView, TheBandsLookLikeErasingTheListTowardItsEdges) {
+    FadedList view(40);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.scrollTo(100);  // away from both ends
+    ASSERT_TRUE(view.top->isVisible() && view.bottom->isVisible());
+
+    // What erasing would give: the content's alpha scaled by the mask (0 at the list's
+    // edge, rising linearly over 10 pixels to 1), laid over the background.
+    const QImage drawn = view.drawn(), background = view.background(), content = view.content();
+    const int top = view.list->y(), rows = view.list->height();
+    for (int y = 0; y < rows; ++y) {
+        const double fromEdge = std::min(y, rows - 1 - y) + 0.5;
+        const double mask = std::min(1.0, fromEdge / 10.0);
+        for (int x : {5, 60, 115}) {
+            const QColor c = content.pixelColor(x, y), b = background.pixelColor(x, top + y), d = drawn.pixelColor(x, top + y);
+            const double a = c.alphaF() * mask;
+            auto mix = [&](double cc, double bb) { return int(std::lround(255 * (cc * mask * c.alphaF() + bb * (1 - a)))); };
+            QColor expected(mix(c.redF(), b.redF()), mix(c.greenF(), b.greenF()), mix(c.blueF(), b.blueF()));
+            ASSERT_TRUE(rendersupport::near(d, expected, 3))
+                << "row " << y << " x " << x << ": drawn " << d.name().toStdString() << ", erased " << expected.name().toStdString();
+        }
+    }
+}
+
+TEST(ScrollMaskView, ABandShowsOnlyWhileTheListIsScrolledAwayFromItsEdge) {
+    struct Case {
+        const char* name;
+        int rows;
+        int scroll;  // -1: to the end
+        bool top, bottom;
+    };
+    for (const Case& c : {Case{"at the top", 40, 0, false, true}, Case{"between the ends", 40, 60, true, true},
+                          Case{"at the end", 40, -1, true, false}, Case{"all rows in view", 10, 0, false, false}}) {
+        FadedList view(c.rows);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.scrollTo(c.scroll < 0 ? view.list->verticalScrollBar()->maximum() : c.scroll);
+        EXPECT_EQ(view.top->isVisible(), c.top) << c.name;
+        EXPECT_EQ(view.bottom->isVisible(), c.bottom) << c.name;
+        EXPECT_EQ(view.top->geometry(), QRect(0, 20, 120, 10)) << c.name;
+        EXPECT_EQ(view.bottom->geometry(), QRect(0, 110, 120, 10)) << c.name;
+    }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "DIContainer.h"
 #include "GeneralAssembly.h"
@@ -14,6 +16,7 @@
 #include "sampling/ObserverProtocols.h"
 #include "support/TestSupport.h"
 #include "views/MainView.h"
+#include "views/PopoverWarmUp.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ protected:
 // From the click on the status item to the end of the event-loop pass that painted the
 // popover for the first time: the root view, its five cards with their view models
 // (seeded from the samplers' stored samples), the window and its first frame.
-void BM_PopoverClickToFirstFrame(benchmark::State& state) {
+void clickToFirstFrame(benchmark::State& state, bool warmUp) {
     testsupport::ScopedHome home;
     auto& container = DIContainer::shared().container();
     if (!container.resolve<IObserverCPUWithStorage>()) {
@@ -53,6 +56,9 @@ void BM_PopoverClickToFirstFrame(benchmark::State& state) {
     DIContainer::shared().resolve<IObserverDisksWithStorage>();
     DIContainer::shared().resolve<IObserverNetTrafficWithStorage>();
     testsupport::spinEventLoop(300);
+
+    // As the program does at idle time after start-up.
+    if (warmUp) PopoverWarmUp::run();
 
     auto menuBar = std::make_shared<BenchMenuBar>();
     auto popover = std::make_shared<Popover>();
@@ -74,9 +80,21 @@ void BM_PopoverClickToFirstFrame(benchmark::State& state) {
     };
     // The first opening also loads fonts and artwork; it is measured apart.
     state.counters["first_open_ms"] = openAndClose() * 1000;
-    for (auto _ : state) state.SetIterationTime(openAndClose());
+    std::vector<double> later;
+    for (auto _ : state) {
+        later.push_back(openAndClose());
+        state.SetIterationTime(later.back());
+    }
+    std::sort(later.begin(), later.end());
+    if (!later.empty()) state.counters["later_median_ms"] = later[later.size() / 2] * 1000;
     qApp->removeEventFilter(&firstPaint);
 }
+
+// Each in a process of its own (--benchmark_filter): the first opening of a process is
+// measured, and after one of them nothing is cold any more.
+void BM_PopoverClickToFirstFrame(benchmark::State& state) { clickToFirstFrame(state, false); }
+void BM_PopoverClickToFirstFrameAfterWarmUp(benchmark::State& state) { clickToFirstFrame(state, true); }
 BENCHMARK(BM_PopoverClickToFirstFrame)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopoverClickToFirstFrameAfterWarmUp)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

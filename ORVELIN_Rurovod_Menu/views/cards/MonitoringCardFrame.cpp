@@ -59,6 +59,8 @@ MonitoringCardFrame::~MonitoringCardFrame() {
 void MonitoringCardFrame::viewModelDidChange(bool animated) {
     bool hover = isHover();
     bool showDetails = isShowDetails();
+    const double shownFill = fillOpacity_;
+    const double shownOutline = outlineOpacity_;
 
     double fillTarget = hover || showDetails ? kLitFill : kRestFill;
     if (animated && hover != lastHover_) {
@@ -89,8 +91,10 @@ void MonitoringCardFrame::viewModelDidChange(bool animated) {
     if (showDetails && !detailsPopover_) presentDetails();
     else if (!showDetails && detailsPopover_) closeDetails();
 
+    // A new sample changes texts, which repaint themselves when they change; the frame
+    // repaints only when its own drawing changed (the animations repaint as they go).
     updateContent();
-    update();
+    if (fillOpacity_ != shownFill || outlineOpacity_ != shownOutline) update();
 }
 
 void MonitoringCardFrame::presentDetails() {

@@ -31,13 +31,14 @@ std::unique_ptr<QWidget> MonitoringConnectedDevicesView::makeDetailsContent() {
 
 void MonitoringConnectedDevicesView::updateContent() {
     auto devices = viewModel_->connectedDevices();
-    std::vector<QUuid> ids;
-    ids.reserve(devices.size());
-    for (const auto& device : devices) ids.push_back(device.id());
-    // A change of the card's flags re-reads the list too; only a new list rebuilds rows.
-    if (shown_ && ids == shownIds_) return;
+    std::vector<std::pair<std::string, std::string>> texts;
+    texts.reserve(devices.size());
+    for (const auto& device : devices) texts.emplace_back(device.name(), device.availiableCapacity());
+    // Every volume sample brings new items (new ids) and a change of the card's flags
+    // re-reads the list too: only different texts rebuild the rows.
+    if (shown_ && texts == shownTexts_) return;
     shown_ = true;
-    shownIds_ = std::move(ids);
+    shownTexts_ = std::move(texts);
 
     while (QLayoutItem* item = list_->takeAt(0)) {
         if (QLayout* row = item->layout()) {

@@ -7,7 +7,7 @@
 
 // The connected-devices card: the title row, then one row per external disk (name at
 // the leading edge, available capacity at the trailing edge), or a notice when there is
-// none. A new list replaces the rows at once.
+// none. A list with other texts replaces the rows at once.
 class MonitoringConnectedDevicesView : public MonitoringCard<IMonitoringConnectedDevicesViewModel> {
 public:
     MonitoringConnectedDevicesView(std::shared_ptr<IMonitoringConnectedDevicesViewModel> viewModel,
@@ -22,6 +22,6 @@ protected:
 
 private:
     QVBoxLayout* list_;
-    std::vector<QUuid> shownIds_;
+    std::vector<std::pair<std::string, std::string>> shownTexts_;
     bool shown_ = false;
 };

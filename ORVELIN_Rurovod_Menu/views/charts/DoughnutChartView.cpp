@@ -4,13 +4,11 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-DoughnutChartView::DoughnutChartView(QWidget* parent) : QWidget(parent) {
+DoughnutChartView::DoughnutChartView(QWidget* parent)
+    : QWidget(parent), glide_([this](double progress) { step(progress); }) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    animation_.setStartValue(0.0);
-    animation_.setEndValue(1.0);
-    animation_.setEasingCurve(QEasingCurve::Linear);
-    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { step(v.toDouble()); });
 }
 
 std::vector<double> DoughnutChartView::fractions(const std::vector<DoughnutSegment>& segments) {
@@ -32,14 +30,26 @@ void DoughnutChartView::setData(const DoughnutChartData& data) {
     data_ = data;
     from_ = shown_;
     from_.resize(data_.segments.size(), 0.0);
-    animation_.stop();
+    glide_.stop();
     if (data_.animationMilliseconds <= 0) {
         step(1.0);
         return;
     }
-    animation_.setDuration(data_.animationMilliseconds);
     step(0.0);
-    animation_.start();
+    glide_.start(data_.animationMilliseconds, travel());
+}
+
+double DoughnutChartView::travel() const {
+    if (!isVisible() || width() <= 0 || height() <= 0) return std::numeric_limits<double>::infinity();
+    const auto target = fractions(data_.segments);
+    double from = 0, to = 0, farthest = 0;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        from += from_[i];
+        to += target[i];
+        farthest = std::max(farthest, std::abs(to - from));
+    }
+    const double outerRadius = std::min(width(), height()) / 2.0;
+    return farthest * 2 * M_PI * outerRadius * devicePixelRatioF();
 }
 
 void DoughnutChartView::step(double progress) {
@@ -51,7 +61,7 @@ void DoughnutChartView::step(double progress) {
 
 void DoughnutChartView::hideEvent(QHideEvent* event) {
     if (isAnimating()) {
-        animation_.stop();
+        glide_.stop();
         step(1.0);
     }
     QWidget::hideEvent(event);

@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QVariantAnimation>
 #include <QWidget>
 #include <vector>
 
+#include "views/charts/ChartGlide.h"
 #include "views/charts/DoughnutChartData.h"
 
 // A doughnut chart of our own (QPainter). The first segment starts at twelve o'clock and
 // the others follow clockwise. Segments that sum to zero or less give an empty ring;
-// otherwise a segment below zero (or not a number) counts as zero. A change of the data glides linearly from
-// the drawn shares to the new ones; the first data sweeps in from nothing.
+// otherwise a segment below zero (or not a number) counts as zero. A change of the data
+// glides linearly from the drawn shares to the new ones, with as many frames as the ring
+// moves; the first data sweeps in from nothing.
 class DoughnutChartView : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +23,8 @@ public:
     static std::vector<double> fractions(const std::vector<DoughnutSegment>& segments);
 
     const std::vector<double>& shownFractions() const { return shown_; }
-    bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+    bool isAnimating() const { return glide_.isRunning(); }
+    const ChartGlide& glide() const { return glide_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,9 +32,11 @@ protected:
 
 private:
     void step(double progress);
+    // The farthest a segment's end moves along the ring's outer edge, in device pixels.
+    double travel() const;
 
     DoughnutChartData data_;
     std::vector<double> from_;
     std::vector<double> shown_;
-    QVariantAnimation animation_;
+    ChartGlide glide_;
 };

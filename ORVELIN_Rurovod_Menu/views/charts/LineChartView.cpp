@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "views/Color.h"
 #include "views/Fonts.h"
@@ -33,12 +34,8 @@ QPen penOf(const QColor& color, const LineChartStroke& stroke) {
 
 }  // namespace
 
-LineChartView::LineChartView(QWidget* parent) : QWidget(parent) {
+LineChartView::LineChartView(QWidget* parent) : QWidget(parent), glide_([this](double progress) { step(progress); }) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    animation_.setStartValue(0.0);
-    animation_.setEndValue(1.0);
-    animation_.setEasingCurve(QEasingCurve::Linear);
-    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { step(v.toDouble()); });
 }
 
 std::pair<double, double> LineChartView::valueRange(const std::vector<double>& values, double bottom, double top) {
@@ -59,14 +56,30 @@ void LineChartView::setData(const LineChartData& data) {
     fromRange_ = wasEmpty ? range : shownRange_;
     data_ = data;
     hasShown_ = true;
-    animation_.stop();
+    glide_.stop();
     if (data_.values.size() < 2 || data_.animationMilliseconds <= 0) {
         step(1.0);
         return;
     }
-    animation_.setDuration(data_.animationMilliseconds);
     step(0.0);
-    animation_.start();
+    glide_.start(data_.animationMilliseconds, travel());
+}
+
+double LineChartView::travel() const {
+    // Before the chart has its size, how far it moves is not known.
+    if (!isVisible() || height() <= 0) return std::numeric_limits<double>::infinity();
+    const auto target = valueRange(data_.values, data_.axisBottom, data_.axisTop);
+    auto fraction = [](double v, std::pair<double, double> range) {
+        const double span = range.second - range.first;
+        return span > 0 ? (v - range.first) / span : 0.0;
+    };
+    double farthest = 0;
+    for (std::size_t i = 0; i < data_.values.size(); ++i) {
+        double to = std::isfinite(data_.values[i]) ? data_.values[i] : target.first;
+        double from = i < from_.size() && std::isfinite(from_[i]) ? from_[i] : to;
+        farthest = std::max(farthest, std::abs(fraction(to, target) - fraction(from, fromRange_)));
+    }
+    return farthest * height() * devicePixelRatioF();
 }
 
 void LineChartView::setTopLine(std::optional<LineChartTopLine> topLine) {
@@ -119,7 +132,7 @@ void LineChartView::step(double progress) {
 void LineChartView::hideEvent(QHideEvent* event) {
     // Nobody sees the glide: end it where it was going.
     if (isAnimating()) {
-        animation_.stop();
+        glide_.stop();
         step(1.0);
     }
     QWidget::hideEvent(event);

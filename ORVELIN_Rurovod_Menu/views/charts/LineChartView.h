@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QImage>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <optional>
 #include <vector>
 
+#include "views/charts/ChartGlide.h"
 #include "views/charts/LineChartData.h"
 
 // A filled line chart of our own (QPainter): straight segments from point to point, the
 // area below in a vertical gradient, the grid behind it and an optional top line over
-// it. A change of the data glides linearly from what is drawn to the new values; the
-// number of points may change between two data (the sampler's history goes 29, 30).
+// it. A change of the data glides linearly from what is drawn to the new values, with as
+// many frames as the line moves; the number of points may change between two data (the
+// sampler's history goes 29, 30).
 class LineChartView : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +28,8 @@ public:
 
     // The drawing as it stands now (between the start and the end of an animation).
     const std::vector<double>& shownValues() const { return shown_; }
-    bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+    bool isAnimating() const { return glide_.isRunning(); }
+    const ChartGlide& glide() const { return glide_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +38,8 @@ protected:
 private:
     void step(double progress);
     QPolygonF linePoints(const QRectF& area) const;
+    // The farthest a point of the line moves from from_ to the data, in device pixels.
+    double travel() const;
     // The grid drawn opaque at the widget's size, kept until the size or the grid changes.
     const QImage& gridLayer();
 
@@ -49,5 +53,5 @@ private:
     bool hasShown_ = false;
     QImage gridLayer_;
     LineChartGrid gridLayerGrid_;
-    QVariantAnimation animation_;
+    ChartGlide glide_;
 };

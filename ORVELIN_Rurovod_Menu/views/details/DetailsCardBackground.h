@@ -3,6 +3,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "views/BackgroundLayer.h"
+
 // The details cards' background: white at opacity 0.7 in a rounded rectangle of radius
 // 10, behind a column padded by 10 on every edge. The texts card, the network load cards,
 // the connected-disk rows and the chart panels lie on it.
@@ -20,4 +22,5 @@ protected:
 
 private:
     QVBoxLayout* column_;
+    BackgroundLayer background_;
 };

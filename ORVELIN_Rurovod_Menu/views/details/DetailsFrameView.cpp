@@ -13,8 +13,12 @@ constexpr int kDefaultSpacing = 8;
 
 DetailsFrameView::DetailsFrameView(int height, const QString& title, Options options, QWidget* parent)
     : QWidget(parent), title_(new TextView(title, Fonts::font(Fonts::bold, 14), Palette::qcolor(Palette::text))),
-      body_(new QVBoxLayout) {
+      body_(new QVBoxLayout), background_([this](QPainter& painter, const QRectF& area) {
+          painter.fillRect(area, popoverBackground(area, layoutDirection()));
+      }) {
     setFixedSize(kWidth, height);
+    // The gradient covers every pixel: a chart's frame need not repaint the popover below.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 16, 10, 10);
     column->setSpacing(kDefaultSpacing);
@@ -27,7 +31,4 @@ DetailsFrameView::DetailsFrameView(int height, const QString& title, Options opt
     if (options.closingSpacer) column->addStretch(1);
 }
 
-void DetailsFrameView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), popoverBackground(rect(), layoutDirection()));
-}
+void DetailsFrameView::paintEvent(QPaintEvent* event) { background_.paint(*this, *event); }

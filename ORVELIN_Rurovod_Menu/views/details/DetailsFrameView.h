@@ -3,6 +3,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "views/BackgroundLayer.h"
+
 class TextView;
 
 // The panel of every details popover: 300 wide and of a fixed height, the popover's
@@ -31,4 +33,5 @@ protected:
 private:
     TextView* title_;
     QVBoxLayout* body_;
+    BackgroundLayer background_;
 };

@@ -154,3 +154,70 @@ TEST(DispatchQueue, TheLastOwnerMayLetGoFromInsideAnItem) {
     std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(ran.load());
 }
+
+TEST(DispatchSourceTimer, LeewayDefersAFiringToTheNextPointOfTheSharedGrid) {
+    const Clock::time_point point(std::chrono::duration_cast<Clock::duration>(300ms * 1000));
+    struct Case {
+        const char* name;
+        Clock::time_point due;
+        std::chrono::milliseconds step;
+        Clock::time_point expected;
+    };
+    for (const Case& c : {Case{"on a grid point", point, 300ms, point},
+                          Case{"just after one", point + 1ns, 300ms, point + 300ms},
+                          Case{"just before one", point - 1ns, 300ms, point},
+                          Case{"no leeway", point + 7ms, 0ms, point + 7ms}}) {
+        EXPECT_EQ(DispatchSourceTimer::coalesced(c.due, c.step), c.expected) << c.name;
+    }
+    // Deadlines within one step share their firing; order is kept and nothing fires
+    // early or later than one step after its deadline.
+    Clock::time_point previous{};
+    for (auto due = point + 1ms; due < point + 900ms; due += 7ms) {
+        const auto at = DispatchSourceTimer::coalesced(due, 300ms);
+        EXPECT_GE(at, due);
+        EXPECT_LT(at - due, 300ms);
+        EXPECT_GE(at, previous);
+        previous = at;
+        if (due <= point + 300ms) {
+            EXPECT_EQ(at, point + 300ms);
+        }
+    }
+}
+
+TEST(DispatchSourceTimer, TimersDueWithinTheLeewayWakeTogetherAndKeepTheirPeriod) {
+    // Two samplers' timers on queues of their own, due 40 ms apart just after a grid
+    // point: both wait for the next point, then fire every period on the grid (a busy
+    // machine may run them late, never early).
+    const auto step = 100ms, interval = 400ms;
+    const auto now = Clock::now();
+    const auto gridPoint = DispatchSourceTimer::coalesced(now + 1s, step);
+    std::mutex m;
+    std::vector<Clock::time_point> a, b;
+    auto start = [&](const char* label, Clock::time_point due, std::vector<Clock::time_point>& firings) {
+        auto queue = std::make_shared<DispatchQueue>(label);
+        auto timer = DispatchSourceTimer::make(queue);
+        timer->setEventHandler([&m, &firings] { std::lock_guard l(m); firings.push_back(Clock::now()); });
+        timer->schedule(due, interval, step);
+        timer->resume();
+        return std::make_pair(queue, timer);
+    };
+    auto first = start("com.test.grid.a", gridPoint + 10ms, a);
+    auto second = start("com.test.grid.b", gridPoint + 50ms, b);
+    // A deadline already passed when it is set fires at once, by design: the case needs
+    // both set in time.
+    if (Clock::now() >= gridPoint + 10ms) GTEST_SKIP() << "the machine took over a second to set two timers";
+    const auto deadline = Clock::now() + 10s;
+    auto count = [&] { std::lock_guard l(m); return std::min(a.size(), b.size()); };
+    while (count() < 3 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    first.second->cancel();
+    second.second->cancel();
+    std::lock_guard l(m);
+    ASSERT_GE(a.size(), 3u);
+    ASSERT_GE(b.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        // A firing is never early: at or after the shared grid point of its deadline.
+        const auto shared = gridPoint + step + k * interval;
+        EXPECT_GE(a[k], shared) << "firing " << k;
+        EXPECT_GE(b[k], shared) << "firing " << k;
+    }
+}

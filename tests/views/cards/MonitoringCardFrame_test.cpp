@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -301,3 +302,50 @@ TEST(MonitoringCardFrame, CpuValueFadesToItsNewText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rectangles each widget repaints, in the coordinates of `within`.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* within) : within_(within) { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == within_ || within_->isAncestorOf(widget)))
+            painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(within_, QPoint(0, 0)));
+        return false;
+    }
+
+private:
+    QWidget* within_;
+};
+
+}  // namespace
+
+TEST(MonitoringCardFrame, ASampleRepaintsOnlyATextThatChanged) {
+    CardHost host;
+    auto* value = host.card->findChildren<TextView*>().back();
+    host.viewModel->text.set("42 %");
+    ASSERT_TRUE(waitUntil([&] { return !value->isFading() && value->text() == "42 %"; }));
+    spinEventLoop(50);
+
+    const QRect before(value->mapTo(host.window.get(), QPoint(0, 0)), value->size());
+    PaintLog log(host.window.get());
+    host.viewModel->text.set("42 %");  // the next sample, same text
+    spinEventLoop(100);
+    EXPECT_TRUE(log.painted.isEmpty()) << "nothing changed, nothing is drawn";
+
+    host.viewModel->text.set("7 %");
+    ASSERT_TRUE(waitUntil([&] { return !value->isFading() && value->text() == "7 %"; }));
+    spinEventLoop(50);
+    // The text's place before and after (a shorter text moves to the trailing edge).
+    const QRect text = before.united(QRect(value->mapTo(host.window.get(), QPoint(0, 0)), value->size()));
+    EXPECT_FALSE(log.painted.isEmpty());
+    EXPECT_TRUE(text.contains(log.painted.boundingRect()))
+        << "only the value's area, not the card: " << log.painted.boundingRect().x() << "," << log.painted.boundingRect().y()
+        << " " << log.painted.boundingRect().width() << "x" << log.painted.boundingRect().height();
+}
