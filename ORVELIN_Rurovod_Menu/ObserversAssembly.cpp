@@ -7,13 +7,12 @@
 #include "platform/netlink/RtnetlinkPathMonitor.h"
 #include "platform/procfs/CpuTicks.h"
 #include "platform/procfs/MemoryStatistics.h"
+#include "platform/session/DesktopSession.h"
 #include "platform/volumes/MountedVolumes.h"
 #include "sampling/ObserverCPU.h"
 #include "sampling/ObserverDisks.h"
 #include "sampling/ObserverNetTraffic.h"
 #include "sampling/ObserverRAM.h"
-#include "platform/x11/X11InputMonitor.h"
-#include "platform/x11/X11Workspace.h"
 #include "statistics/ObserverApplications.h"
 #include "statistics/ObserverBrowsers.h"
 
@@ -56,13 +55,15 @@ void ObserversAssembly::assemble(di::Container& container) {
     // activations, inputs and locks.
     container
         .registerService<IObserverApplications>([](di::Resolver&) {
-            return ObserverApplications::make(X11Workspace::shared(), X11InputMonitor::shared(),
+            const auto& session = DesktopSession::shared();
+            return ObserverApplications::make(session.workspace, session.inputMonitor,
                                               DBusScreenLockNotifier::shared(), SystemClock::shared());
         })
         .inObjectScope(di::ObjectScope::container);
     container
         .registerService<IObserverBrowsers>([](di::Resolver&) {
-            return ObserverBrowsers::make(X11Workspace::shared(), X11InputMonitor::shared(),
+            const auto& session = DesktopSession::shared();
+            return ObserverBrowsers::make(session.workspace, session.inputMonitor,
                                           DBusScreenLockNotifier::shared(), SystemClock::shared(),
                                           BrowserEnvironment::system());
         })

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
-#include "core/DebugPrint.h"
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
 #include "platform/procfs/ProcessExecutable.h"
@@ -57,9 +56,8 @@ bool X11Workspace::isWaylandSession() {
 
 X11Workspace::X11Workspace() : atoms_(std::make_unique<Atoms>()) {
     if (isWaylandSession()) {
-        // An X server there (XWayland) sees only X programs: no front application is
-        // known, so no span is recorded.
-        debugPrint("Front application is not known on Wayland: application usage is not recorded");
+        // An X server there (XWayland) sees only X programs: the compositor's own layer
+        // has to tell the front application.
         return;
     }
     int screenNumber = 0;

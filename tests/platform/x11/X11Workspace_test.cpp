@@ -138,11 +138,8 @@ TEST(X11Workspace, WaylandSessionIsReportedAsUnsupported) {
     const char* old = std::getenv("WAYLAND_DISPLAY");
     std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-    testing::internal::CaptureStdout();
     X11Workspace workspace;
-    std::string printed = testing::internal::GetCapturedStdout();
     if (saved) setenv("WAYLAND_DISPLAY", saved->c_str(), 1);
     else unsetenv("WAYLAND_DISPLAY");
     EXPECT_FALSE(workspace.isSupported());
-    EXPECT_NE(printed.find("Wayland"), std::string::npos);
 }

@@ -1,0 +1,36 @@
+#include "platform/session/DesktopSession.h"
+
+#include "core/DebugPrint.h"
+#include "platform/wayland/WaylandIdleMonitor.h"
+#include "platform/wayland/WaylandWindowList.h"
+#include "platform/wayland/WlrToplevelList.h"
+#include "platform/wayland/WlrootsWorkspace.h"
+#include "platform/x11/X11InputMonitor.h"
+#include "platform/x11/X11Workspace.h"
+#include "platform/x11/XcbWindowList.h"
+
+DesktopSession DesktopSession::choose(const std::vector<Backend>& backends) {
+    std::optional<DesktopSession> first;
+    for (const auto& backend : backends) {
+        DesktopSession session = backend();
+        if (session.workspace && session.workspace->isSupported()) return session;
+        if (!first) first = std::move(session);
+    }
+    debugPrint("Front application is not known in this session: application usage is not recorded");
+    return first ? *first : DesktopSession{};
+}
+
+const DesktopSession& DesktopSession::shared() {
+    static const DesktopSession session = choose({
+        [] {
+            return DesktopSession{X11Workspace::shared(), X11InputMonitor::shared(),
+                                  std::make_shared<x11::XcbWindowList>()};
+        },
+        [] {
+            auto toplevels = wayland::WlrToplevelList::shared();
+            return DesktopSession{std::make_shared<WlrootsWorkspace>(toplevels), WaylandIdleMonitor::shared(),
+                                  std::make_shared<wayland::WaylandWindowList>(toplevels)};
+        },
+    });
+    return session;
+}
