@@ -19,6 +19,13 @@ packages=(
   util-linux mount e2fsprogs
   chromium
   locales
+  # Wayland sessions. Build and run: the client library, the protocol files and their
+  # scanner, Qt's Wayland platform plugin.
+  libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland
+  # Wayland, tests only: a headless Sway with swaymsg, a native terminal (foot), a
+  # virtual keyboard (wtype) and the program's clock moved on (faketime) for the idle
+  # check; setpriv (util-linux) runs Sway as nobody when the tests run as root.
+  sway foot wtype faketime
 )
 
 missing=()
