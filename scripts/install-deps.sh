@@ -26,6 +26,9 @@ packages=(
   # virtual keyboard (wtype) and the program's clock moved on (faketime) for the idle
   # check; setpriv (util-linux) runs Sway as nobody when the tests run as root.
   sway foot wtype faketime
+  # Wayland, tests only: KWin for the Plasma check (about 140 packages, 40 MB to fetch,
+  # 183 MB installed; its install took 2 min 50 s on a busy shared machine).
+  kwin-wayland
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "platform/session/DesktopSession.h"
 
 #include "core/DebugPrint.h"
+#include "platform/kwin/KWinScriptWorkspace.h"
+#include "platform/kwin/KWinWindowList.h"
 #include "platform/wayland/WaylandIdleMonitor.h"
 #include "platform/wayland/WaylandWindowList.h"
 #include "platform/wayland/WlrToplevelList.h"
@@ -30,6 +32,10 @@ const DesktopSession& DesktopSession::shared() {
             auto toplevels = wayland::WlrToplevelList::shared();
             return DesktopSession{std::make_shared<WlrootsWorkspace>(toplevels), WaylandIdleMonitor::shared(),
                                   std::make_shared<wayland::WaylandWindowList>(toplevels)};
+        },
+        [] {
+            auto workspace = KWinScriptWorkspace::shared();
+            return DesktopSession{workspace, WaylandIdleMonitor::shared(), std::make_shared<KWinWindowList>(workspace)};
         },
     });
     return session;

@@ -22,6 +22,6 @@ struct DesktopSession {
     // one (which reports nothing) with one printed line.
     static DesktopSession choose(const std::vector<Backend>& backends);
 
-    // X11, then wlroots compositors; chosen once, on the main thread.
+    // X11, then wlroots compositors, then KWin; chosen once, on the main thread.
     static const DesktopSession& shared();
 };

@@ -15,3 +15,11 @@ add_test(NAME statistics.usage_sway_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/usage_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
           $<TARGET_FILE:orvelin_wayland_window>)
 set_tests_properties(statistics.usage_sway_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# Simulated user activity on a compositor.
+add_executable(orvelin_wayland_activity ${CMAKE_CURRENT_LIST_DIR}/fixtures/WaylandActivity.cpp)
+target_link_libraries(orvelin_wayland_activity PRIVATE orvelin)
+# The program in a headless KWin session with native Wayland programs.
+add_test(NAME statistics.usage_kwin_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/usage_kwin_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE:orvelin_wayland_window> $<TARGET_FILE:orvelin_wayland_activity>)
+set_tests_properties(statistics.usage_kwin_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

@@ -14,11 +14,12 @@ as_compositor_user() {
   fi
 }
 
+# make_runtime_dir [for-nobody]
 make_runtime_dir() {
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -p "$XDG_RUNTIME_DIR" "$work/compositor"
   chmod 700 "$XDG_RUNTIME_DIR"
-  if [ "$(id -u)" -eq 0 ]; then
+  if [ "${1:-}" = for-nobody ] && [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$work"
     chown nobody:nogroup "$XDG_RUNTIME_DIR" "$work/compositor"
   fi
@@ -27,7 +28,7 @@ make_runtime_dir() {
 # start_sway: Sway on the headless backend with software rendering, no input devices
 # and no XWayland.
 start_sway() {
-  make_runtime_dir
+  make_runtime_dir for-nobody
   cat >"$work/sway.conf" <<CONF
 xwayland disable
 output HEADLESS-1 resolution 1280x800
@@ -47,3 +48,34 @@ CONF
 sway_focus() { swaymsg "[app_id=\"$1\"] focus" >/dev/null; }
 # sway_has APP_ID: whether a window of that app id is in the tree.
 sway_has() { swaymsg -t get_tree | grep -q "\"app_id\": \"$1\""; }
+
+# start_kwin: KWin on its virtual backend with software compositing, no lock screen and
+# no global shortcuts, on the script's session bus. The installed binary carries a file
+# capability that a container may refuse to grant; a copy without it runs the same.
+start_kwin() {
+  make_runtime_dir
+  cp /usr/bin/kwin_wayland "$work/kwin_wayland"
+  KWIN_COMPOSE=Q QT_QUICK_BACKEND=software "$work/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts \
+    --no-kactivities --socket wayland-kwin --width 1280 --height 800 >"$work/kwin.log" 2>&1 &
+  tray_pids+=($!)
+  wait_for '[ -S "$XDG_RUNTIME_DIR/wayland-kwin" ] && dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1' 30 \
+    "KWin did not start: $(tail -5 "$work/kwin.log")"
+  export WAYLAND_DISPLAY=wayland-kwin
+}
+
+# kwin_script NAME TEXT: runs a KWin script once.
+kwin_script() {
+  printf '%s\n' "$2" >"$work/$1.js"
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript \
+    string:"$work/$1.js" string:"$1" >/dev/null
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript string:"$1" >/dev/null
+}
+kwin_focus_count=0
+# kwin_focus APP_ID: activates the window of that application id.
+kwin_focus() {
+  kwin_focus_count=$((kwin_focus_count + 1))
+  kwin_script "focus$kwin_focus_count" "var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < all.length; ++i) if (String(all[i].resourceClass) === '$1') {
+  if ('activeWindow' in workspace) workspace.activeWindow = all[i]; else workspace.activeClient = all[i]; }"
+}
