@@ -29,6 +29,8 @@ packages=(
   # Wayland, tests only: KWin for the Plasma check (about 140 packages, 40 MB to fetch,
   # 183 MB installed; its install took 2 min 50 s on a busy shared machine).
   kwin-wayland
+  # Wayland, tests only: Firefox as a native Wayland client in the Sway check.
+  firefox-esr
 )
 
 missing=()

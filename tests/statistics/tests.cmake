@@ -23,3 +23,8 @@ add_test(NAME statistics.usage_kwin_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/usage_kwin_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
           $<TARGET_FILE:orvelin_wayland_window> $<TARGET_FILE:orvelin_wayland_activity>)
 set_tests_properties(statistics.usage_kwin_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# Firefox as a native Wayland client in a headless Sway session.
+add_test(NAME statistics.browsers_sway_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE_DIR:orvelin_atspi_url>)
+set_tests_properties(statistics.browsers_sway_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)

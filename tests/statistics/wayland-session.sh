@@ -4,7 +4,9 @@
 #
 # Sets XDG_RUNTIME_DIR (a folder of the scratch folder), WAYLAND_DISPLAY and, for Sway,
 # SWAYSOCK. Compositors that refuse to run as root (Sway) run as "nobody" when the
-# script is root; the clients and the program may stay root, which can reach any socket.
+# script is root; the clients and the program stay root, reach the compositor's sockets
+# by their full paths and get a runtime folder of their own (Firefox refuses to run as
+# root with a runtime folder of another user).
 
 as_compositor_user() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -39,9 +41,12 @@ CONF
   tray_pids+=($!)
   wait_for 'ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1 && [ -S "$XDG_RUNTIME_DIR/wayland-1" ]' 20 \
     "Sway did not start: $(tail -5 "$work/sway.log")"
-  export WAYLAND_DISPLAY=wayland-1
+  export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-1
   SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)
   export SWAYSOCK
+  export XDG_RUNTIME_DIR=$work/client-runtime
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
 }
 
 # sway_focus APP_ID: gives the window of that app id the focus.
