@@ -46,6 +46,7 @@ LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1 FAKETIME_TIMEST
   FAKETIME_NO_CACHE=1 "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
 wait_for '[ -f "$db" ] && sqlite3 -cmd ".timeout 3000" "$db" "SELECT 1 FROM stats_application LIMIT 1" >/dev/null 2>&1' 10 "stats.db was not created"
+wait_for '[ -n "$(windows)" ]' 15 "no status item on the X server"
 
 foot >/dev/null 2>&1 &
 tray_pids+=($!)
