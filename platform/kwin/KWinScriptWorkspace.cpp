@@ -18,6 +18,7 @@ namespace {
 const QString kKWin = QStringLiteral("org.kde.KWin");
 const QString kPath = QStringLiteral("/KWinWorkspace");
 const QString kInterface = QStringLiteral("com.orvelin.RurovodMenu.KWinWorkspace");
+const QString kPluginName = QStringLiteral("orvelin-front-application");
 constexpr qsizetype kMaxListText = 64 * 1024;
 constexpr qsizetype kMaxWindows = 1000;
 
@@ -45,6 +46,10 @@ stacking().forEach(watch);
 activated(workspace.activeWindow || workspace.activeClient);
 )JS";
 
+QDBusMessage scriptingCall(const QString& method) {
+    return QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"), method);
+}
+
 bool isWaylandSession() {
     const char* type = std::getenv("XDG_SESSION_TYPE");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -70,22 +75,27 @@ KWinScriptWorkspace::KWinScriptWorkspace(QDBusConnection session) : session_(std
     if (!script_.open()) return;
     script_.write(QString::fromLatin1(kScript).arg(session_.baseService(), kPath, kInterface).toUtf8());
     script_.flush();
-    pluginName_ = QStringLiteral("orvelin-front-application-%1").arg(QCoreApplication::applicationPid());
-    auto load = QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
-                                               QStringLiteral("loadScript"))
-                << script_.fileName() << pluginName_;
+    // One name for every run: a script left by a run that ended without unloading it (a
+    // crash) is replaced, not joined by another one calling a bus name that is gone.
+    session_.asyncCall(scriptingCall(QStringLiteral("unloadScript")) << kPluginName);
+    auto load = scriptingCall(QStringLiteral("loadScript"))
+                << script_.fileName() << kPluginName;
     auto* watcher = new QDBusPendingCallWatcher(session_.asyncCall(load), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &KWinScriptWorkspace::scriptLoaded);
+    // The program ends without running destructors: the script goes at quit.
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &KWinScriptWorkspace::unloadScript);
     supported_ = true;
 }
 
-KWinScriptWorkspace::~KWinScriptWorkspace() {
-    if (!supported_) return;
+KWinScriptWorkspace::~KWinScriptWorkspace() { unloadScript(); }
+
+void KWinScriptWorkspace::unloadScript() {
+    if (!supported_ || unloaded_) return;
+    unloaded_ = true;
     session_.unregisterObject(kPath);
-    session_.asyncCall(QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"),
-                                                      QStringLiteral("org.kde.kwin.Scripting"),
-                                                      QStringLiteral("unloadScript"))
-                       << pluginName_);
+    // Waited for, briefly: the process ends right after quitting.
+    session_.call(scriptingCall(QStringLiteral("unloadScript")) << kPluginName, QDBus::Block, 500);
 }
 
 std::shared_ptr<KWinScriptWorkspace> KWinScriptWorkspace::shared() {
@@ -100,9 +110,13 @@ void KWinScriptWorkspace::scriptLoaded(QDBusPendingCallWatcher* watcher) {
         debugPrint("KWin did not load the front-application script: application usage is not recorded");
         return;
     }
-    // Starts the scripts loaded and not yet running, ours among them.
-    session_.asyncCall(QDBusMessage::createMethodCall(kKWin, QStringLiteral("/Scripting"),
-                                                      QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("start")));
+    // Starts the scripts loaded and not yet running, ours among them; KWin has read the
+    // file once that returns.
+    auto* started = new QDBusPendingCallWatcher(session_.asyncCall(scriptingCall(QStringLiteral("start"))), this);
+    connect(started, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        script_.remove();
+    });
 }
 
 bool KWinScriptWorkspace::fromKWin() const { return calledFromDBus() && message().service() == kwinOwner_; }

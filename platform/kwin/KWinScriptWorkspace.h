@@ -18,7 +18,9 @@ class QDBusPendingCallWatcher;
 // object on the session bus at every activation (the window's process, class and desktop
 // file name) and with the shown windows whenever they change. Only calls from KWin's own
 // bus connection are taken. Focus moving between windows of one process is no new
-// activation. Outside a Wayland session, or without KWin on the bus, it is unsupported.
+// activation. The script is unloaded at quit; a later run replaces one left behind, so
+// two runs in one session do not both record. Outside a Wayland session, or without KWin
+// on the bus, it is unsupported.
 class KWinScriptWorkspace : public QObject, public IWorkspace, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.orvelin.RurovodMenu.KWinWorkspace")
@@ -43,12 +45,13 @@ public slots:
 private:
     bool fromKWin() const;
     void scriptLoaded(QDBusPendingCallWatcher* watcher);
+    void unloadScript();
 
     QDBusConnection session_;
     QString kwinOwner_;
     bool supported_ = false;
     QTemporaryFile script_;
-    QString pluginName_;
+    bool unloaded_ = false;
     combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
     std::optional<int> lastPid_;
     mutable std::mutex mutex_;  // guards windows_: the browsers' polling queues read them

@@ -20,16 +20,23 @@ class FakeKWinScripting : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.kwin.Scripting")
 public slots:
-    int loadScript(const QString& path, const QString&) {
+    int loadScript(const QString& path, const QString& name) {
+        if (unloaded != QStringList{name}) return -1;  // a script of that name is still loaded
+        scriptPath = path;
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         script = QString::fromUtf8(file.readAll());
         return 0;
     }
     void start() { started = true; }
-    bool unloadScript(const QString&) { return true; }
+    bool unloadScript(const QString& name) {
+        unloaded << name;
+        return true;
+    }
 
 public:
+    QStringList unloaded;
+    QString scriptPath;
     QString script;
     bool started = false;
 };
@@ -79,6 +86,8 @@ TEST_F(KWinScriptWorkspaceTest, TheScriptIsLoadedAndItsReportsBecomeActivationsA
     ASSERT_TRUE(workspace->isSupported());
     ASSERT_TRUE(waitUntil([&] { return scripting.started; }));
     EXPECT_TRUE(scripting.script.contains(program.baseService()));
+    // The file is gone once KWin has read it.
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(scripting.scriptPath); }));
 
     std::vector<std::optional<RunningApplication>> activations;
     auto subscription = workspace->didActivateApplication().sink([&](auto a) { activations.push_back(a); });
