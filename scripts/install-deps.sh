@@ -19,6 +19,10 @@ packages=(
   util-linux mount e2fsprogs
   chromium
   locales
+  # Machine layouts: libblkid reads disk labels where udev's by-label links are missing;
+  # the live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun
+  # devices in private network namespaces (iproute2) and btrfs loop images (btrfs-progs).
+  libblkid-dev iproute2 btrfs-progs
   # Wayland sessions. Build and run: the client library, the protocol files and their
   # scanner, Qt's Wayland platform plugin.
   libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland
