@@ -18,6 +18,12 @@ export ORVELIN_RESOURCES=$resources
 mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER" "$XDG_DATA_HOME/applications" "$work/bin"
 db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
 rows() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application"; }
+# settle: until the row count stays the same for a second (activations still on their way).
+settle() {
+  local a b
+  a=$(rows)
+  while sleep 1; b=$(rows); [ "$a" != "$b" ]; do a=$b; done
+}
 last_row() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT category || ' ' || name FROM stats_application ORDER BY id DESC LIMIT 1"; }
 
 cat >"$ORVELIN_GROUP_CONTAINER/config_share.plist" <<PLIST
@@ -51,12 +57,14 @@ wait_for '[ -f "$db" ] && sqlite3 -cmd ".timeout 3000" "$db" "SELECT 1 FROM stat
 
 QT_QPA_PLATFORM=wayland "$window_program" kitty >/dev/null 2>&1 &
 tray_pids+=($!)
+# The second window takes the focus when KWin maps it, which ends the first one's span
+# (the first activation after start-up publishes nothing): both are managed then.
 sleep 1
 QT_QPA_PLATFORM=wayland "$work/bin/second_window" org.example.Second >/dev/null 2>&1 &
 tray_pids+=($!)
-sleep 1.5
+wait_for '[ "$(rows)" -ge 1 ]' 30 "the two Wayland windows were not activated in turn"
 # Each new window took the focus; from here on only our switches count.
-kwin_focus kitty; sleep 0.5
+kwin_focus kitty; settle
 before=$(rows)
 kwin_focus org.example.Second
 wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "no row after activating a second program"

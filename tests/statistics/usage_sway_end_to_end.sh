@@ -18,6 +18,12 @@ export ORVELIN_RESOURCES=$resources
 mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER" "$XDG_DATA_HOME/applications"
 db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
 rows() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application"; }
+# settle: until the row count stays the same for a second (activations still on their way).
+settle() {
+  local a b
+  a=$(rows)
+  while sleep 1; b=$(rows); [ "$a" != "$b" ]; do a=$b; done
+}
 last_row() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT category || ' ' || name FROM stats_application ORDER BY id DESC LIMIT 1"; }
 
 cat >"$ORVELIN_GROUP_CONTAINER/config_share.plist" <<PLIST
@@ -54,7 +60,7 @@ QT_QPA_PLATFORM=wayland "$window_program" kitty >/dev/null 2>&1 &
 tray_pids+=($!)
 wait_for 'sway_has foot && sway_has kitty' 20 "the two Wayland windows did not appear"
 # Each new window took the focus; from here on only our switches count.
-sway_focus foot; sleep 0.5
+sway_focus foot; settle
 before=$(rows)
 sway_focus kitty
 wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "no row after focusing a second program"

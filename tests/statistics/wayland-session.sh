@@ -40,7 +40,7 @@ CONF
     as_compositor_user sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
   tray_pids+=($!)
   wait_for 'ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1 && [ -S "$XDG_RUNTIME_DIR/wayland-1" ]' 20 \
-    "Sway did not start: $(tail -5 "$work/sway.log")"
+    "Sway did not start"
   export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-1
   SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)
   export SWAYSOCK
@@ -64,7 +64,7 @@ start_kwin() {
     --no-kactivities --socket wayland-kwin --width 1280 --height 800 >"$work/kwin.log" 2>&1 &
   tray_pids+=($!)
   wait_for '[ -S "$XDG_RUNTIME_DIR/wayland-kwin" ] && dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1' 30 \
-    "KWin did not start: $(tail -5 "$work/kwin.log")"
+    "KWin did not start"
   export WAYLAND_DISPLAY=wayland-kwin
 }
 
