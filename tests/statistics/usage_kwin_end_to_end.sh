@@ -57,13 +57,19 @@ wait_for '[ -f "$db" ] && sqlite3 -cmd ".timeout 3000" "$db" "SELECT 1 FROM stat
 
 QT_QPA_PLATFORM=wayland "$window_program" kitty >/dev/null 2>&1 &
 tray_pids+=($!)
-# The second window takes the focus when KWin maps it, which ends the first one's span
-# (the first activation after start-up publishes nothing): both are managed then.
 sleep 1
 QT_QPA_PLATFORM=wayland "$work/bin/second_window" org.example.Second >/dev/null 2>&1 &
 tray_pids+=($!)
-wait_for '[ "$(rows)" -ge 1 ]' 30 "the two Wayland windows were not activated in turn"
-# Each new window took the focus; from here on only our switches count.
+# KWin may keep a new window from taking the focus (focus stealing prevention): activate
+# both in turn until a span shows that both are managed (the first activation after
+# start-up publishes nothing).
+for _ in $(seq 1 30); do
+  kwin_focus org.example.Second; sleep 0.3
+  kwin_focus kitty; sleep 0.7
+  [ "$(rows)" -ge 1 ] && break
+done
+[ "$(rows)" -ge 1 ] || fail "the two Wayland windows were not activated in turn"
+# From here on only our switches count.
 kwin_focus kitty; settle
 before=$(rows)
 kwin_focus org.example.Second

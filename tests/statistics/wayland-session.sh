@@ -60,7 +60,7 @@ sway_has() { swaymsg -t get_tree | grep -q "\"app_id\": \"$1\""; }
 start_kwin() {
   make_runtime_dir
   cp /usr/bin/kwin_wayland "$work/kwin_wayland"
-  KWIN_COMPOSE=Q QT_QUICK_BACKEND=software "$work/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts \
+  QT_LOGGING_RULES="kwin_scripting.debug=true" KWIN_COMPOSE=Q QT_QUICK_BACKEND=software "$work/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts \
     --no-kactivities --socket wayland-kwin --width 1280 --height 800 >"$work/kwin.log" 2>&1 &
   tray_pids+=($!)
   wait_for '[ -S "$XDG_RUNTIME_DIR/wayland-kwin" ] && dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1' 30 \
@@ -77,10 +77,12 @@ kwin_script() {
   dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript string:"$1" >/dev/null
 }
 kwin_focus_count=0
-# kwin_focus APP_ID: activates the window of that application id.
+# kwin_focus APP_ID: activates the window of that application id (kwin.log tells how many
+# windows the script saw).
 kwin_focus() {
   kwin_focus_count=$((kwin_focus_count + 1))
   kwin_script "focus$kwin_focus_count" "var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
+print('focus $1 among ' + all.length + ' windows');
 for (var i = 0; i < all.length; ++i) if (String(all[i].resourceClass) === '$1') {
   if ('activeWindow' in workspace) workspace.activeWindow = all[i]; else workspace.activeClient = all[i]; }"
 }
