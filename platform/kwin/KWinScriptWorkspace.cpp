@@ -96,6 +96,7 @@ void KWinScriptWorkspace::unloadScript() {
     session_.unregisterObject(kPath);
     // Waited for, briefly: the process ends right after quitting.
     session_.call(scriptingCall(QStringLiteral("unloadScript")) << kPluginName, QDBus::Block, 500);
+    script_.remove();
 }
 
 std::shared_ptr<KWinScriptWorkspace> KWinScriptWorkspace::shared() {
@@ -110,13 +111,9 @@ void KWinScriptWorkspace::scriptLoaded(QDBusPendingCallWatcher* watcher) {
         debugPrint("KWin did not load the front-application script: application usage is not recorded");
         return;
     }
-    // Starts the scripts loaded and not yet running, ours among them; KWin has read the
-    // file once that returns.
-    auto* started = new QDBusPendingCallWatcher(session_.asyncCall(scriptingCall(QStringLiteral("start"))), this);
-    connect(started, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        script_.remove();
-    });
+    // Starts the scripts loaded and not yet running, ours among them. KWin reads the file
+    // later, on a thread of its own: it stays until the script is unloaded.
+    session_.asyncCall(scriptingCall(QStringLiteral("start")));
 }
 
 bool KWinScriptWorkspace::fromKWin() const { return calledFromDBus() && message().service() == kwinOwner_; }

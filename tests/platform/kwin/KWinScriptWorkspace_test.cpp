@@ -86,8 +86,6 @@ TEST_F(KWinScriptWorkspaceTest, TheScriptIsLoadedAndItsReportsBecomeActivationsA
     ASSERT_TRUE(workspace->isSupported());
     ASSERT_TRUE(waitUntil([&] { return scripting.started; }));
     EXPECT_TRUE(scripting.script.contains(program.baseService()));
-    // The file is gone once KWin has read it.
-    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(scripting.scriptPath); }));
 
     std::vector<std::optional<RunningApplication>> activations;
     auto subscription = workspace->didActivateApplication().sink([&](auto a) { activations.push_back(a); });
@@ -103,10 +101,16 @@ TEST_F(KWinScriptWorkspaceTest, TheScriptIsLoadedAndItsReportsBecomeActivationsA
     // Shown windows only; lines that are no window are passed over.
     call(kwin, program.baseService(), "windowsChanged",
          {QString("%1\t0\n%1\t1\nnot a line\n-4\t0\n").arg(self)});
-    KWinWindowList list(workspace);
-    ASSERT_TRUE(waitUntil([&] { return list.onScreenWindows() && list.onScreenWindows()->size() == 1; }));
-    EXPECT_EQ(list.onScreenWindows()->front().ownerName, activations[0]->name);
-    EXPECT_EQ(list.onScreenWindows()->front().storeType, 1);
+    auto list = std::make_unique<KWinWindowList>(workspace);
+    ASSERT_TRUE(waitUntil([&] { return list->onScreenWindows() && list->onScreenWindows()->size() == 1; }));
+    EXPECT_EQ(list->onScreenWindows()->front().ownerName, activations[0]->name);
+    EXPECT_EQ(list->onScreenWindows()->front().storeType, 1);
+
+    // KWin reads the file when it runs the script; it goes with the script.
+    EXPECT_TRUE(QFile::exists(scripting.scriptPath));
+    list.reset();
+    workspace.reset();
+    EXPECT_FALSE(QFile::exists(scripting.scriptPath));
 }
 
 TEST_F(KWinScriptWorkspaceTest, CallsFromOtherProgramsOnTheBusAreIgnored) {
