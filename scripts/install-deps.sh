@@ -18,6 +18,9 @@ packages=(
   # external-disk screenshot): present on a standard install, named so a slim one has them.
   util-linux mount e2fsprogs
   chromium
+  # Test group: the page-reading check against a second real browser
+  # (scripts/browser-typing-check.sh --browser firefox-esr).
+  firefox-esr
   locales
   # Machine layouts: libblkid reads disk labels where udev's by-label links are missing;
   # the live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun
