@@ -7,16 +7,16 @@
 #include "core/TimerConcurrent.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/dbus/DBusScreenLockNotifier.h"
+#include "platform/kwin/KWinScriptWorkspace.h"
 #include "platform/netlink/RtnetlinkPathMonitor.h"
 #include "platform/procfs/CpuTicks.h"
 #include "platform/procfs/MemoryStatistics.h"
+#include "platform/session/DesktopSession.h"
 #include "platform/volumes/MountedVolumes.h"
 #include "sampling/ObserverCPU.h"
 #include "sampling/ObserverDisks.h"
 #include "sampling/ObserverNetTraffic.h"
 #include "sampling/ObserverRAM.h"
-#include "platform/x11/X11InputMonitor.h"
-#include "platform/x11/X11Workspace.h"
 #include "statistics/ObserverApplications.h"
 #include "statistics/ObserverBrowsers.h"
 
@@ -30,15 +30,21 @@ std::shared_ptr<ITimerConcurrent> timerOf(di::Resolver& resolver, const std::str
     return timer;
 }
 
-// Both usage observers follow the one process-wide workspace; the line explaining an empty
-// record on Wayland is printed once, by the program rather than by the platform layer.
-std::shared_ptr<IWorkspace> workspace() {
+// Both usage observers follow the one desktop session; the line explaining why nothing is
+// recorded where no layer tells the front application is printed once, by the program
+// rather than by the platform layer.
+const DesktopSession& session() {
     static std::once_flag explained;
-    std::call_once(explained, [] {
-        if (X11Workspace::isWaylandSession())
-            debugPrint("Front application is not known on Wayland: application usage is not recorded");
+    const DesktopSession& chosen = DesktopSession::shared();
+    std::call_once(explained, [&] {
+        if (!chosen.known)
+            debugPrint("Front application is not known in this session: application usage is not recorded");
+        if (auto kwin = std::dynamic_pointer_cast<KWinScriptWorkspace>(chosen.workspace))
+            QObject::connect(kwin.get(), &KWinScriptWorkspace::scriptRefused, [] {
+                debugPrint("KWin did not load the front-application script: application usage is not recorded");
+            });
     });
-    return X11Workspace::shared();
+    return chosen;
 }
 
 }  // namespace
@@ -72,13 +78,13 @@ void ObserversAssembly::assemble(di::Container& container) {
     // activations, inputs and locks.
     container
         .registerService<IObserverApplications>([](di::Resolver&) {
-            return ObserverApplications::make(workspace(), X11InputMonitor::shared(),
+            return ObserverApplications::make(session().workspace, session().inputMonitor,
                                               DBusScreenLockNotifier::shared(), SystemClock::shared());
         })
         .inObjectScope(di::ObjectScope::container);
     container
         .registerService<IObserverBrowsers>([](di::Resolver&) {
-            return ObserverBrowsers::make(workspace(), X11InputMonitor::shared(),
+            return ObserverBrowsers::make(session().workspace, session().inputMonitor,
                                           DBusScreenLockNotifier::shared(), SystemClock::shared(),
                                           BrowserEnvironment::system());
         })

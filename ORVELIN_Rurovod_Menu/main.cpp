@@ -23,6 +23,11 @@ void onTerminate(int) {
 int main(int argc, char** argv) {
     // Before any thread runs: what the file scan's threads free goes back to the system.
     allocator::returnFreedMemoryPromptly();
+    // Qt's Wayland platform cannot place a popup under a tray item: in a Wayland session
+    // the status item and the popover stay on XWayland when it runs. The usage layers
+    // speak to the compositor themselves.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 
     // SIGTERM, SIGINT and SIGHUP quit through the event loop, so shut-down runs as for
     // "quit". Caught from the very start: one that comes while the program is still

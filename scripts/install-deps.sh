@@ -26,6 +26,18 @@ packages=(
   # the live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun
   # devices in private network namespaces (iproute2) and btrfs loop images (btrfs-progs).
   libblkid-dev iproute2 btrfs-progs
+  # Wayland sessions. Build and run: the client library, the protocol files and their
+  # scanner, Qt's Wayland platform plugin.
+  libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland
+  # Wayland, tests only: a headless Sway with swaymsg, a native terminal (foot), a
+  # virtual keyboard (wtype) and the program's clock moved on (faketime) for the idle
+  # check; setpriv (util-linux) runs Sway as nobody when the tests run as root.
+  sway foot wtype faketime
+  # Wayland, tests only: KWin for the Plasma check (about 140 packages, 40 MB to fetch,
+  # 183 MB installed; its install took 2 min 50 s on a busy shared machine).
+  kwin-wayland
+  # Wayland, tests only: Firefox as a native Wayland client in the Sway check.
+  firefox-esr
 )
 
 missing=()

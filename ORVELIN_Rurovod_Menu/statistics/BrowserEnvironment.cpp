@@ -2,12 +2,12 @@
 
 #include "core/Resources.h"
 #include "platform/scripts/ProcessScriptRunner.h"
-#include "platform/x11/XcbWindowList.h"
+#include "platform/session/DesktopSession.h"
 #include "statistics/DispatchPollingTimer.h"
 
 BrowserEnvironment BrowserEnvironment::system() {
     BrowserEnvironment environment;
-    environment.windowList = std::make_shared<x11::XcbWindowList>();
+    environment.windowList = DesktopSession::shared().windowList;
     environment.scriptRunner = std::make_shared<scripts::ProcessScriptRunner>(
         std::chrono::milliseconds(1500), std::map<std::string, std::string>{{"ORVELIN_HELPERS", Resources::helperFolder()}});
     environment.resourcePath = [](const std::string& name, const std::string& type) { return Resources::path(name, type); };

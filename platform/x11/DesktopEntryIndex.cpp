@@ -107,3 +107,13 @@ std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::find(const std::strin
     }
     return std::nullopt;
 }
+
+std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::findByAppId(const std::string& appId,
+                                                                       const std::string& executable) const {
+    if (!appId.empty()) {
+        for (const auto& entry : entries_) {
+            if (fileName(entry.path) == appId + ".desktop") return entry;
+        }
+    }
+    return find(appId, appId, executable);
+}

@@ -27,6 +27,10 @@ public:
     std::optional<Entry> find(const std::string& wmInstance, const std::string& wmClass,
                               const std::string& executable) const;
 
+    // The entry of a Wayland application id: the file named after it (the id is the
+    // entry's name by convention), else StartupWMClass equal to it, else as find().
+    std::optional<Entry> findByAppId(const std::string& appId, const std::string& executable) const;
+
     const std::vector<Entry>& entries() const { return entries_; }
 
 private:

@@ -56,8 +56,8 @@ bool X11Workspace::isWaylandSession() {
 
 X11Workspace::X11Workspace() : atoms_(std::make_unique<Atoms>()) {
     if (isWaylandSession()) {
-        // An X server there (XWayland) sees only X programs: no front application is
-        // known, so no span is recorded.
+        // An X server there (XWayland) sees only X programs: the compositor's own layer
+        // has to tell the front application.
         return;
     }
     int screenNumber = 0;

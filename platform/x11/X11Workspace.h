@@ -11,8 +11,8 @@ struct xcb_connection_t;
 // The front application on X11: follows _NET_ACTIVE_WINDOW of the root window (EWMH).
 // The window's process (_NET_WM_PID, else the X resource extension's client id) gives
 // the executable; its desktop entry is found by StartupWMClass, the executable or
-// WM_CLASS. Focus moving between windows of one process is no new activation. On
-// Wayland, or without an X server, nothing is reported.
+// WM_CLASS. Focus moving between windows of one process is no new activation. In a
+// Wayland session, or without an X server, it is unsupported and reports nothing.
 class X11Workspace : public IWorkspace {
 public:
     X11Workspace();

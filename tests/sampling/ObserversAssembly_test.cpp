@@ -69,6 +69,6 @@ TEST(ObserversAssembly, OnWaylandTheProgramSaysOnceWhyNoUsageIsRecorded) {
     if (saved) setenv("WAYLAND_DISPLAY", saved->c_str(), 1);
     else unsetenv("WAYLAND_DISPLAY");
     ASSERT_TRUE(applications && browsers);
-    const std::string line = "Front application is not known on Wayland: application usage is not recorded\n";
+    const std::string line = "Front application is not known in this session: application usage is not recorded\n";
     EXPECT_EQ(printed, line);
 }

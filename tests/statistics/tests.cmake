@@ -7,3 +7,24 @@ add_test(NAME statistics.browsers_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
           $<TARGET_FILE_DIR:orvelin_atspi_url>)
 set_tests_properties(statistics.browsers_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# A native Wayland client with a chosen application id, for the checks on compositors.
+add_executable(orvelin_wayland_window ${CMAKE_CURRENT_LIST_DIR}/WaylandWindow.cpp)
+target_link_libraries(orvelin_wayland_window PRIVATE Qt6::Widgets)
+# The program in a headless Sway session with native Wayland programs.
+add_test(NAME statistics.usage_sway_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/usage_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE:orvelin_wayland_window>)
+set_tests_properties(statistics.usage_sway_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# Simulated user activity on a compositor.
+add_executable(orvelin_wayland_activity ${CMAKE_CURRENT_LIST_DIR}/WaylandActivity.cpp)
+target_link_libraries(orvelin_wayland_activity PRIVATE orvelin)
+# The program in a headless KWin session with native Wayland programs.
+add_test(NAME statistics.usage_kwin_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/usage_kwin_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE:orvelin_wayland_window> $<TARGET_FILE:orvelin_wayland_activity>)
+set_tests_properties(statistics.usage_kwin_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# Firefox as a native Wayland client in a headless Sway session.
+add_test(NAME statistics.browsers_sway_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE_DIR:orvelin_atspi_url>)
+set_tests_properties(statistics.browsers_sway_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)

@@ -69,3 +69,21 @@ TEST(ApplicationIcon, LargestSizeOfAnIconFileAndNoneForUnknownNames) {
     EXPECT_FALSE(applicationIcon((dir.path() + "/missing.png").toStdString()).has_value());
     EXPECT_FALSE(applicationIcon("").has_value());
 }
+
+TEST_F(DesktopEntryIndexTest, AWaylandAppIdNamesItsEntryBeforeEntriesRunningTheSameProgram) {
+    // foot ships foot-server.desktop and foot.desktop, both running "foot"; by executable
+    // alone the server entry, first by name, would win.
+    write("system", "foot-server.desktop", "[Desktop Entry]\nType=Application\nExec=foot --server\n");
+    write("system", "foot.desktop", "[Desktop Entry]\nType=Application\nExec=foot\n");
+    write("system", "org.example.Viewer.desktop", "[Desktop Entry]\nType=Application\nExec=viewer\n");
+    write("system", "tool.desktop", "[Desktop Entry]\nType=Application\nExec=tool-bin\nStartupWMClass=ToolWindow\n");
+    DesktopEntryIndex index({folder("system")});
+    auto relative = [&](const std::optional<DesktopEntryIndex::Entry>& entry) {
+        return entry ? QDir(root.path()).relativeFilePath(QString::fromStdString(entry->path)).toStdString() : "";
+    };
+    EXPECT_EQ(relative(index.findByAppId("foot", "/usr/bin/foot")), "system/foot.desktop");
+    EXPECT_EQ(relative(index.findByAppId("org.example.Viewer", "")), "system/org.example.Viewer.desktop");
+    EXPECT_EQ(relative(index.findByAppId("ToolWindow", "")), "system/tool.desktop");
+    EXPECT_EQ(relative(index.findByAppId("unknown", "/usr/bin/tool-bin")), "system/tool.desktop");
+    EXPECT_EQ(relative(index.findByAppId("unknown", "")), "");
+}

@@ -1,0 +1,28 @@
+#include "platform/wayland/WaylandWindowList.h"
+
+#include <QFileInfo>
+
+#include "platform/wayland/SwayIpc.h"
+#include "platform/wayland/ToplevelOwner.h"
+
+namespace wayland {
+
+std::optional<std::vector<x11::WindowInfo>> WaylandWindowList::onScreenWindows() {
+    if (!toplevels_->isSupported()) return std::nullopt;
+    auto toplevels = toplevels_->toplevels();
+    std::vector<x11::WindowInfo> windows;
+    if (toplevels.empty()) return windows;
+    DesktopEntryIndex index;
+    auto tree = swayWindows();
+    for (const auto& toplevel : toplevels) {
+        if (toplevel.minimized) continue;
+        auto owner = ownerOfToplevel(toplevel, tree, index);
+        x11::WindowInfo window;
+        if (owner.executable) window.ownerName = QFileInfo(QString::fromStdString(*owner.executable)).fileName().toStdString();
+        window.storeType = 1;
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+}  // namespace wayland

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/combine/PassthroughSubject.h"
+#include "platform/wayland/WlrToplevelList.h"
+#include "platform/x11/IWorkspace.h"
+
+// The front application on wlroots compositors (Sway and others): the toplevel that the
+// foreign-toplevel list reports activated. Its app id names the desktop entry; its
+// process comes from Sway's tree where Sway runs, else the desktop entry's program
+// stands for it. Focus moving between windows of one process is no new activation.
+class WlrootsWorkspace : public IWorkspace {
+public:
+    explicit WlrootsWorkspace(std::shared_ptr<wayland::WlrToplevelList> toplevels);
+
+    combine::Publisher<std::optional<RunningApplication>> didActivateApplication() override {
+        return subject_.eraseToAnyPublisher();
+    }
+    bool isSupported() const override { return toplevels_->isSupported(); }
+
+private:
+    void activated(const wayland::Toplevel& toplevel);
+
+    std::shared_ptr<wayland::WlrToplevelList> toplevels_;
+    combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
+    std::optional<std::string> lastKey_;
+};

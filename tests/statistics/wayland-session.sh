@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Sourced by the whole-program checks on Wayland compositors, after tray-session.sh: a
+# headless compositor on a private runtime folder, the native clients it shows.
+#
+# Sets XDG_RUNTIME_DIR (a folder of the scratch folder), WAYLAND_DISPLAY and, for Sway,
+# SWAYSOCK. Compositors that refuse to run as root (Sway) run as "nobody" when the
+# script is root; the clients and the program stay root, reach the compositor's sockets
+# by their full paths and get a runtime folder of their own (Firefox refuses to run as
+# root with a runtime folder of another user).
+
+as_compositor_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/compositor" "$@"
+  else
+    env HOME="$work/compositor" "$@"
+  fi
+}
+
+# make_runtime_dir [for-nobody]
+make_runtime_dir() {
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p "$XDG_RUNTIME_DIR" "$work/compositor"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  if [ "${1:-}" = for-nobody ] && [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$work"
+    chown nobody:nogroup "$XDG_RUNTIME_DIR" "$work/compositor"
+  fi
+}
+
+# start_sway: Sway on the headless backend with software rendering, no input devices
+# and no XWayland.
+start_sway() {
+  make_runtime_dir for-nobody
+  cat >"$work/sway.conf" <<CONF
+xwayland disable
+output HEADLESS-1 resolution 1280x800
+CONF
+  chmod 644 "$work/sway.conf"
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    as_compositor_user sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+  tray_pids+=($!)
+  wait_for 'ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1 && [ -S "$XDG_RUNTIME_DIR/wayland-1" ]' 20 \
+    "Sway did not start"
+  export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-1
+  SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)
+  export SWAYSOCK
+  export XDG_RUNTIME_DIR=$work/client-runtime
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# sway_focus APP_ID: gives the window of that app id the focus.
+sway_focus() { swaymsg "[app_id=\"$1\"] focus" >/dev/null; }
+# sway_has APP_ID: whether a window of that app id is in the tree.
+sway_has() { swaymsg -t get_tree | grep -q "\"app_id\": \"$1\""; }
+
+# start_kwin: KWin on its virtual backend with software compositing, no lock screen and
+# no global shortcuts, on the script's session bus. The installed binary carries a file
+# capability that a container may refuse to grant; a copy without it runs the same.
+start_kwin() {
+  make_runtime_dir
+  cp /usr/bin/kwin_wayland "$work/kwin_wayland"
+  QT_LOGGING_RULES="kwin_scripting.debug=true" KWIN_COMPOSE=Q QT_QUICK_BACKEND=software "$work/kwin_wayland" --virtual --no-lockscreen --no-global-shortcuts \
+    --no-kactivities --socket wayland-kwin --width 1280 --height 800 >"$work/kwin.log" 2>&1 &
+  tray_pids+=($!)
+  wait_for '[ -S "$XDG_RUNTIME_DIR/wayland-kwin" ] && dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1' 30 \
+    "KWin did not start"
+  export WAYLAND_DISPLAY=wayland-kwin
+}
+
+# kwin_script NAME TEXT: runs a KWin script once.
+kwin_script() {
+  printf '%s\n' "$2" >"$work/$1.js"
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript \
+    string:"$work/$1.js" string:"$1" >/dev/null
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript string:"$1" >/dev/null
+}
+kwin_focus_count=0
+# kwin_focus APP_ID: activates the window of that application id (kwin.log tells how many
+# windows the script saw).
+kwin_focus() {
+  kwin_focus_count=$((kwin_focus_count + 1))
+  kwin_script "focus$kwin_focus_count" "var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
+print('focus $1 among ' + all.length + ' windows');
+for (var i = 0; i < all.length; ++i) if (String(all[i].resourceClass) === '$1') {
+  if ('activeWindow' in workspace) workspace.activeWindow = all[i]; else workspace.activeClient = all[i]; }"
+}
