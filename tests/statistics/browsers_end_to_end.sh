@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 browser=$(command -v chromium || true)
 if [ -z "$browser" ]; then
-  echo "chromium is not installed (scripts/install-deps.sh installs it)"
+  echo "chromium is not installed (scripts/install-deps.sh --tests installs it)"
   exit 1
 fi
 

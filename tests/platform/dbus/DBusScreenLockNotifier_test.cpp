@@ -14,6 +14,7 @@ namespace {
 class PrivateBus {
 public:
     PrivateBus() {
+        testsupport::endsWithTheTest(daemon_);
         daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
         daemon_.waitForReadyRead(5000);
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
