@@ -31,6 +31,10 @@ test_packages=(
   chromium
   # localedef: the number texts are tested under a German locale.
   locales
+  # Machine layouts: libblkid reads disk labels where udev's by-label links are missing;
+  # the live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun
+  # devices in private network namespaces (iproute2) and btrfs loop images (btrfs-progs).
+  libblkid-dev iproute2 btrfs-progs
 )
 
 packages=("${run_packages[@]}")

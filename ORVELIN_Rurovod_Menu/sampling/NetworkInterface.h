@@ -4,7 +4,7 @@
 
 // The interface that is measured. On a Mac it is one of eight fixed names; here it is
 // the kernel's interface name as the path monitor reports it, and the kinds that are
-// never measured (loopback, tunnels, bridges, veth) are left out by the monitor.
+// never measured (loopback, tunnels, veth) are left out by the monitor.
 class NetworkInterface {
 public:
     NetworkInterface() = default;

@@ -13,8 +13,9 @@ struct FoundFile {
     std::int64_t size = 0;
 };
 
-// Regular files on the file system of root, not crossing into other mounts, larger
-// than minimumSize bytes, whose content was last modified before modifiedBefore.
+// Regular files on the file system of root (its btrfs subvolumes included), not crossing
+// into other file systems, larger than minimumSize bytes, whose content was last
+// modified before modifiedBefore.
 struct FileSearchQuery {
     std::string root = "/";
     std::int64_t minimumSize = 102400;

@@ -1,27 +1,78 @@
 #include "platform/files/ParallelFileSearch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <dirent.h>
 #include <sys/syscall.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/files/RootFileSystem.h"
+
 namespace files {
 namespace {
+
+// The mount a path is on, or nothing on a kernel older than 5.8 (no mount ids).
+std::optional<std::uint64_t> mountIdOf(int folderFd, const char* name) {
+    struct statx info{};
+    if (::statx(folderFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MNT_ID, &info) != 0) return std::nullopt;
+    if (!(info.stx_mask & STATX_MNT_ID)) return std::nullopt;
+    return info.stx_mnt_id;
+}
+
+std::string readWhole(const char* path) {
+    std::string text;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[16384];
+    while (true) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// A folder to read, with its device number: inside a subvolume every folder has the
+// subvolume's number, so only a change from the parent's is a boundary to judge.
+struct Folder {
+    std::string path;
+    dev_t device = 0;
+};
 
 struct Walk {
     const FileSearchQuery& query;
     const std::atomic<bool>& stop;
     dev_t device;
     std::int64_t boundSeconds;
+    RootFileSystem fileSystem;
+
+    // Whether folders of a device number are on the search's file system, decided at the
+    // first folder met with it: a device number belongs to one file system only.
+    std::mutex devicesMutex;
+    std::map<dev_t, bool> devices;  // guarded by devicesMutex
+
+    bool entersDevice(int folderFd, const char* name, dev_t device) {
+        std::lock_guard lock(devicesMutex);
+        auto known = devices.find(device);
+        if (known != devices.end()) return known->second;
+        auto mountId = mountIdOf(folderFd, name);
+        bool enters = mountId && fileSystem.holdsMount(*mountId);
+        devices.emplace(device, enters);
+        return enters;
+    }
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<std::string> folders;  // guarded by mutex
+    std::vector<Folder> folders;  // guarded by mutex
     unsigned busy = 0;                 // workers reading a folder; guarded by mutex
 
     bool olderThanBound(const struct stat& info) const {
@@ -39,11 +90,11 @@ struct LinuxDirent64 {
     char d_name[];
 };
 
-void readFolder(Walk& walk, const std::string& folder, std::vector<char>& buffer, std::vector<std::string>& subfolders,
+void readFolder(Walk& walk, const Folder& folder, std::vector<char>& buffer, std::vector<Folder>& subfolders,
                 std::vector<FoundFile>& found) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return;
-    std::string path = folder;
+    std::string path = folder.path;
     if (path.back() != '/') path.push_back('/');
     const std::size_t base = path.size();
     while (!walk.stop.load(std::memory_order_relaxed)) {
@@ -60,11 +111,12 @@ void readFolder(Walk& walk, const std::string& folder, std::vector<char>& buffer
             struct stat info{};
             if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISDIR(info.st_mode)) {
-                // Another device below this folder is another mount: not ours to walk.
-                if (info.st_dev != walk.device) continue;
+                if (info.st_dev != folder.device && info.st_dev != walk.device &&
+                    !walk.entersDevice(fd, name, info.st_dev))
+                    continue;
                 path.resize(base);
                 path.append(name);
-                subfolders.push_back(path);
+                subfolders.push_back({path, info.st_dev});
             } else if (S_ISREG(info.st_mode)) {
                 if (info.st_size <= walk.query.minimumSize || !walk.olderThanBound(info)) continue;
                 path.resize(base);
@@ -77,9 +129,9 @@ void readFolder(Walk& walk, const std::string& folder, std::vector<char>& buffer
 }
 
 void work(Walk& walk, std::vector<FoundFile>& found) {
-    std::vector<std::string> subfolders;
+    std::vector<Folder> subfolders;
     std::vector<char> buffer(64 * 1024);
-    std::string folder;
+    Folder folder;
     std::unique_lock lock(walk.mutex);
     while (true) {
         if (walk.stop.load()) break;
@@ -116,7 +168,11 @@ FileSearchResult ParallelFileSearch::search(const FileSearchQuery& query, const 
         ::access(query.root.c_str(), R_OK | X_OK) != 0)
         return result;
     auto bound = std::chrono::duration_cast<std::chrono::seconds>(query.modifiedBefore.time_since_epoch()).count();
-    Walk walk{query, stop, rootInfo.st_dev, static_cast<std::int64_t>(bound), {}, {}, {query.root}, 0};
+    RootFileSystem fileSystem;
+    if (auto rootMount = mountIdOf(AT_FDCWD, query.root.c_str()))
+        fileSystem = RootFileSystem(volumes::parseMountInfo(readWhole("/proc/self/mountinfo")), *rootMount);
+    Walk walk{query, stop, rootInfo.st_dev, static_cast<std::int64_t>(bound), std::move(fileSystem), {}, {}, {}, {},
+              {{query.root, rootInfo.st_dev}}, 0};
     std::vector<std::vector<FoundFile>> perThread(threads_);
     std::vector<std::thread> workers;
     workers.reserve(threads_);

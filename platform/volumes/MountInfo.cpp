@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <set>
 
 namespace volumes {
 namespace {
@@ -90,23 +89,21 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
     return mounts;
 }
 
+bool sameFileSystem(const MountEntry& a, const MountEntry& b) { return a.major == b.major && a.minor == b.minor; }
+
 std::vector<MountEntry> visibleVolumes(const std::vector<MountEntry>& mounts) {
     std::vector<MountEntry> kept;
-    std::set<std::string> devices;
-    auto deviceKey = [](const MountEntry& m) {
-        return m.source.rfind("/dev/", 0) == 0 ? m.source : std::to_string(m.major) + ":" + std::to_string(m.minor);
+    auto listed = [&](const MountEntry& m) {
+        return std::any_of(kept.begin(), kept.end(), [&](const MountEntry& k) { return sameFileSystem(k, m); });
     };
     // A later mount over "/" hides the earlier one: the last is the one in use.
     auto root = std::find_if(mounts.rbegin(), mounts.rend(), [](const MountEntry& m) { return m.mountPoint == "/"; });
-    if (root != mounts.rend()) {
-        kept.push_back(*root);
-        devices.insert(deviceKey(*root));
-    }
+    if (root != mounts.rend()) kept.push_back(*root);
     for (const auto& m : mounts) {
         if (m.mountPoint == "/" || isHidden(m.mountPoint)) continue;
         bool blockDevice = m.source.rfind("/dev/", 0) == 0 && m.fsType != "squashfs";
         if (!blockDevice && !isNetworkFileSystem(m.fsType) && m.fsType != "zfs") continue;
-        if (!devices.insert(deviceKey(m)).second) continue;
+        if (listed(m)) continue;
         kept.push_back(m);
     }
     return kept;

@@ -19,6 +19,13 @@ struct MountEntry {
 
 std::vector<MountEntry> parseMountInfo(std::string_view text);
 
+// Whether two mounts show the same file system: the device number mountinfo prints is
+// that of the file system's superblock, shared by all its mounts (bind mounts, btrfs
+// subvolumes mounted apart) and by no other file system (two tmpfs share a source text
+// and a type, never a device number). stat's st_dev is not this number on btrfs, where
+// every subvolume has one of its own.
+bool sameFileSystem(const MountEntry& a, const MountEntry& b);
+
 // What a volume list shows of the mount table, in its order with "/" first:
 // - file systems on a block device ("/dev/..."), the network file systems and ZFS;
 //   pseudo and in-memory ones (proc, sysfs, cgroup, tmpfs, devpts, overlay ...) have no
@@ -26,8 +33,8 @@ std::vector<MountEntry> parseMountInfo(std::string_view text);
 // - the mount at "/" always, whatever its type (in a container it is an overlay);
 // - not the system's hidden mounts (below /boot, /efi, /proc, /sys, /dev, /run except
 //   /run/media, /snap, /var/lib), as a file manager hides them;
-// - one mount per device: bind mounts and further subvolumes of a device already listed
-//   are duplicates of it.
+// - one mount per file system (sameFileSystem): bind mounts and further subvolumes of a
+//   file system already listed are duplicates of it.
 std::vector<MountEntry> visibleVolumes(const std::vector<MountEntry>& mounts);
 
 bool isNetworkFileSystem(std::string_view fsType);

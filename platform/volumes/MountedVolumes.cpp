@@ -1,5 +1,6 @@
 #include "platform/volumes/MountedVolumes.h"
 
+#include <blkid/blkid.h>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -67,6 +68,24 @@ std::map<std::string, std::string> labelsByDevice(const std::string& folder) {
     }
     ::closedir(dir);
     return labels;
+}
+
+// The label in the file system's own superblock, for systems without udev's by-label
+// links. Needs read access to the device (root, or the disk group); otherwise none.
+std::optional<std::string> labelOnDevice(const std::string& device) {
+    blkid_probe probe = blkid_new_probe_from_filename(device.c_str());
+    if (!probe) return std::nullopt;
+    blkid_probe_enable_superblocks(probe, 1);
+    blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL);
+    std::optional<std::string> label;
+    const char* value = nullptr;
+    std::size_t length = 0;
+    if (blkid_do_safeprobe(probe) == 0 && blkid_probe_lookup_value(probe, "LABEL", &value, &length) == 0 && value) {
+        std::string text(value, strnlen(value, length));
+        if (!text.empty()) label = std::move(text);
+    }
+    blkid_free_probe(probe);
+    return label;
 }
 
 std::string lastComponent(const std::string& path) {
@@ -195,12 +214,16 @@ std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
     std::string table = readFile(paths_.mountinfo);
     if (table.empty()) return std::nullopt;
     auto mounts = visibleVolumes(parseMountInfo(table));
-    auto labels = labelsByDevice(paths_.dev + "/disk/by-label");
+    std::string byLabel = paths_.dev + "/disk/by-label";
+    bool udevLabels = exists(byLabel);
+    auto labels = labelsByDevice(byLabel);
     std::vector<VolumeRecord> records;
     records.reserve(mounts.size());
     // Only the mounts of this tick stay cached.
     decltype(internalByMount_) previous;
     previous.swap(internalByMount_);
+    decltype(labelByMount_) previousLabels;
+    previousLabels.swap(labelByMount_);
     for (const auto& m : mounts) {
         VolumeRecord record;
         record.url = "file://" + m.mountPoint + (m.mountPoint == "/" ? "" : "/");
@@ -208,9 +231,15 @@ std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
         bool network = isNetworkFileSystem(m.fsType);
 
         std::optional<std::string> label;
-        if (blockDevice && !labels.empty()) {
+        auto key = std::make_tuple(m.mountId, m.major, m.minor);
+        if (blockDevice && udevLabels) {
             auto found = labels.find(realPath(devicePath(m.source)));
             if (found != labels.end()) label = found->second;
+        } else if (blockDevice) {
+            // Read from the device once per mount: a tick must not read every disk.
+            auto cached = previousLabels.find(key);
+            label = cached != previousLabels.end() ? cached->second : labelOnDevice(devicePath(m.source));
+            labelByMount_.emplace(key, label);
         }
         record.name = label ? *label : m.mountPoint == "/" ? systemName_ : lastComponent(m.mountPoint);
 
@@ -224,7 +253,6 @@ std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
 
         if (network) record.isInternal = false;
         else if (blockDevice) {
-            auto key = std::make_tuple(m.mountId, m.major, m.minor);
             auto cached = previous.find(key);
             bool internal = cached != previous.end() ? cached->second : isInternalDevice(m);
             internalByMount_.emplace(key, internal);

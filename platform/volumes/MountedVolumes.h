@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <string>
@@ -17,8 +18,9 @@ struct statvfs;
 namespace volumes {
 
 // The volume list of Linux: the visible mounts of /proc/self/mountinfo, each with
-// - name: its file-system label (/dev/disk/by-label), else the mount point's last
-//   component; "/" without label takes the system's name (NAME of os-release);
+// - name: its file-system label (udev's /dev/disk/by-label; without udev, read from the
+//   file system with libblkid), else the mount point's last component; "/" without
+//   label takes the system's name (NAME of os-release);
 // - capacities from statvfs: total = f_blocks, available = f_bavail, in f_frsize units,
 //   the figures of df;
 // - internal: on a block device that is neither removable nor on USB (followed through
@@ -68,6 +70,8 @@ private:
     // disk, and the walk through the sys tree is most of a tick's cost. Used by the
     // sampler's tick only, one at a time.
     std::map<std::tuple<unsigned, unsigned, unsigned>, bool> internalByMount_;
+    // The same for labels read from the devices (no udev).
+    std::map<std::tuple<unsigned, unsigned, unsigned>, std::optional<std::string>> labelByMount_;
 };
 
 }  // namespace volumes

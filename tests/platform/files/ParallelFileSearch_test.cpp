@@ -2,10 +2,16 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sched.h>
+#include <set>
+#include <sys/mount.h>
 #include <sys/wait.h>
 
 #include "platform/files/ParallelFileSearch.h"
+#include "platform/files/RootFileSystem.h"
 #include "support/FileTree.h"
 
 using files::FileSearchResult;
@@ -96,4 +102,161 @@ TEST(ParallelFileSearch, StoppedAndFailedSearches) {
     EXPECT_EQ(failed.status, FileSearchResult::Status::failed);
     auto notAFolder = files::ParallelFileSearch(3).search(queryFor(root + "/x/big.bin"), stop);
     EXPECT_EQ(notAFolder.status, FileSearchResult::Status::failed);
+}
+
+// Which mounts below the search's start are walked, on the layouts users have: the
+// mount table of each and the mount the search starts on.
+TEST(RootFileSystem, MountsOfTheStartsFileSystemPerLayout) {
+    const std::string btrfs =
+        "28 1 0:31 /root / rw - btrfs /dev/nvme0n1p2 rw,subvolid=256,subvol=/root\n"
+        "44 28 0:31 /home /home rw - btrfs /dev/nvme0n1p2 rw,subvolid=257,subvol=/home\n"
+        "45 28 0:45 / /mnt/data rw - btrfs /dev/sdb1 rw,subvolid=5,subvol=/\n"
+        "46 28 0:31 /snapshots /.snapshots rw - btrfs /dev/nvme0n1p2 rw,subvolid=260,subvol=/snapshots\n";
+    const std::string ext4 =
+        "28 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+        "49 28 0:51 / /tmp rw - tmpfs tmpfs rw\n"
+        "50 28 0:52 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+        "47 28 0:50 / /mnt/nas rw - nfs4 nas.local:/export rw\n"
+        "48 28 8:33 / /media/ann/CARD rw - vfat /dev/sdc1 rw\n"
+        "51 28 8:33 /DCIM /home/ann/Pictures/Card rw - vfat /dev/sdc1 rw\n"
+        "52 28 259:2 /srv/data /home/ann/data rw - ext4 /dev/nvme0n1p2 rw\n"
+        "53 49 0:51 /cache /home/ann/.cache rw - tmpfs tmpfs rw\n";
+    struct Case {
+        const char* layout;
+        const std::string& mountinfo;
+        unsigned start, mount;
+        bool walked;
+    } cases[] = {
+        {"btrfs subvolume home", btrfs, 28, 44, true},
+        {"btrfs snapshots subvolume", btrfs, 28, 46, true},
+        {"btrfs nested subvolume, not mounted apart", btrfs, 28, 28, true},
+        {"btrfs of another disk", btrfs, 28, 45, false},
+        {"search started in the home subvolume", btrfs, 44, 28, true},
+        {"tmpfs /tmp on ext4", ext4, 28, 49, false},
+        {"second tmpfs", ext4, 49, 50, false},
+        {"network share", ext4, 28, 47, false},
+        {"bind mount of another device", ext4, 28, 51, false},
+        {"bind mount of the root file system", ext4, 28, 52, true},
+        {"bind mount of a tmpfs folder", ext4, 28, 53, false},
+        {"mount gone since the table was read", ext4, 28, 99, false},
+        {"start not in the table", ext4, 99, 28, false},
+    };
+    for (const auto& c : cases) {
+        files::RootFileSystem fileSystem(volumes::parseMountInfo(c.mountinfo), c.start);
+        EXPECT_EQ(fileSystem.holdsMount(c.mount), c.walked) << c.layout;
+    }
+}
+
+// The walk itself across real mounts, in a private mount namespace (root, or an
+// unprivileged user namespace): tmpfs and bind mounts below the tree. btrfs subvolumes
+// need a loop device; scripts/layouts-check.sh walks one.
+TEST(ParallelFileSearch, StaysOnTheStartsFileSystemAcrossMounts) {
+    QTemporaryDir dir;
+    std::string root = dir.path().toStdString();
+    makeFile(root + "/tree/own.bin", 200000, 60);
+    makeFile(root + "/tree/inner/deep.bin", 300000, 60);
+    std::filesystem::create_directories(root + "/tree/scratch");
+    std::filesystem::create_directories(root + "/tree/bound");
+    std::filesystem::create_directories(root + "/tree/foreign");
+    std::filesystem::create_directories(root + "/outside");
+    makeFile(root + "/outside/also_ours.bin", 400000, 60);
+
+    auto inNamespace = [&]() -> int {
+        uid_t uid = ::geteuid();
+        gid_t gid = ::getegid();
+        if (uid != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            return 77;
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+        if (::mount("none", (root + "/tree/scratch").c_str(), "tmpfs", 0, "size=8m") != 0) return 77;
+        makeFile(root + "/tree/scratch/in_tmpfs.bin", 200000, 60);
+        std::filesystem::create_directories(root + "/tree/scratch/shared");
+        makeFile(root + "/tree/scratch/shared/bound_tmpfs.bin", 200000, 60);
+        // A folder of the same file system bound below the tree is walked (as find -xdev
+        // does); a folder of the tmpfs bound there is not.
+        if (::mount((root + "/outside").c_str(), (root + "/tree/bound").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount((root + "/tree/scratch/shared").c_str(), (root + "/tree/foreign").c_str(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            return 77;
+        std::atomic<bool> stop{false};
+        auto result = files::ParallelFileSearch(3).search(queryFor(root + "/tree"), stop);
+        std::set<std::string> found;
+        for (const auto& f : result.files) found.insert(f.path.substr(root.size() + 6));
+        std::set<std::string> expected = {"own.bin", "inner/deep.bin", "bound/also_ours.bin"};
+        if (found != expected) {
+            for (const auto& f : found) std::fprintf(stderr, "found %s\n", f.c_str());
+            return 1;
+        }
+        return 0;
+    };
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(inNamespace());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The Fedora layout for real (as root, with loop devices and btrfs-progs): "/" is the
+// subvolume root, /home a subvolume mounted apart, a snapshot subvolume nested inside;
+// a tmpfs and a second btrfs disk below are other file systems.
+TEST(ParallelFileSearch, EntersTheSubvolumesOfItsBtrfsOnly) {
+    if (::geteuid() != 0) GTEST_SKIP() << "loop mounts need root";
+    if (std::system("command -v mkfs.btrfs >/dev/null && command -v btrfs >/dev/null") != 0)
+        GTEST_SKIP() << "btrfs-progs is missing";
+    QTemporaryDir dir;
+    std::string root = dir.path().toStdString();
+    auto inNamespace = [&]() -> int {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+        auto run = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
+        std::string a = root + "/a.img", b = root + "/b.img", top = root + "/top", t = root + "/t";
+        std::filesystem::create_directories(top);
+        std::filesystem::create_directories(t);
+        if (!run("truncate -s 128M " + a + " " + b) || !run("mkfs.btrfs -q " + a) || !run("mkfs.btrfs -q " + b) ||
+            !run("mount -o loop " + a + " " + top))
+            return 77;  // no loop devices or no btrfs in this kernel
+        if (!run("btrfs subvolume create " + top + "/root") || !run("btrfs subvolume create " + top + "/home") ||
+            !run("btrfs subvolume create " + top + "/root/snapshot") || !run("umount " + top))
+            return 2;
+        std::filesystem::create_directories(top + "/root/home");
+        if (!run("mount -o loop,subvol=root " + a + " " + t)) return 2;
+        std::filesystem::create_directories(t + "/home");
+        std::filesystem::create_directories(t + "/tmp");
+        std::filesystem::create_directories(t + "/disk2");
+        if (!run("mount -o loop,subvol=home " + a + " " + t + "/home") || !run("mount -t tmpfs none " + t + "/tmp") ||
+            !run("mount -o loop " + b + " " + t + "/disk2"))
+            return 2;
+        makeFile(t + "/system.bin", 200000, 60);
+        makeFile(t + "/home/ann/report.pdf", 300000, 60);
+        makeFile(t + "/snapshot/old.bin", 400000, 60);
+        makeFile(t + "/tmp/scratch.bin", 200000, 60);
+        makeFile(t + "/disk2/backup.tar", 200000, 60);
+        std::atomic<bool> stop{false};
+        auto result = files::ParallelFileSearch(3).search(queryFor(t), stop);
+        std::set<std::string> found;
+        for (const auto& f : result.files) found.insert(f.path.substr(t.size() + 1));
+        std::set<std::string> expected = {"system.bin", "home/ann/report.pdf", "snapshot/old.bin"};
+        run("umount " + t + "/disk2");
+        run("umount " + t + "/tmp");
+        run("umount " + t + "/home");
+        run("umount " + t);
+        if (found != expected) {
+            for (const auto& f : found) std::fprintf(stderr, "found %s\n", f.c_str());
+            return 1;
+        }
+        return 0;
+    };
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(inNamespace());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no loop device or btrfs here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -14,9 +14,11 @@ const std::string kFixtures = std::string(ORVELIN_TEST_SOURCE_DIR) + "/platform/
 TEST(NetworkPathReader, AvailableInterfacesAndUsedTypes) {
     NetworkPath path = NetworkPathReader(kFixtures + "/net", kFixtures + "/proc").read();
     EXPECT_TRUE(path.satisfied);
-    // Up and measurable only: no loopback, tunnel, bridge, veth, nor the down modem and
-    // USB link; interfaces with a default route last, the lowest metric at the end.
+    // Up and measurable only: no loopback, tunnel, veth, nor the down modem and USB link;
+    // the bridge with its own network before them, interfaces with a default route last,
+    // the lowest metric at the end.
     std::vector<NetworkPathInterface> expected = {{"enp5s0", NetworkInterfaceType::wiredEthernet},
+                                                  {"docker0", NetworkInterfaceType::other},
                                                   {"wlan0", NetworkInterfaceType::wifi},
                                                   {"eth0", NetworkInterfaceType::wiredEthernet}};
     EXPECT_EQ(path.availableInterfaces, expected);
@@ -30,7 +32,7 @@ TEST(NetworkPathReader, NoDefaultRouteIsUnsatisfied) {
     NetworkPath path = NetworkPathReader(kFixtures + "/net", kFixtures + "/absent").read();
     EXPECT_FALSE(path.satisfied);
     EXPECT_TRUE(path.usedTypes.empty());
-    EXPECT_EQ(path.availableInterfaces.size(), 3u);
+    EXPECT_EQ(path.availableInterfaces.size(), 4u);
 }
 
 TEST(ProcNetDevCounters, SixtyFourBitCountersPerInterface) {

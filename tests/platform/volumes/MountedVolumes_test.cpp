@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -116,4 +119,71 @@ TEST(MountedVolumes, CapacityWithTimeoutGivesStatvfsFigures) {
     // Back to back: the first call is no longer pending when the second one starts.
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(MountedVolumes::capacityWithTimeout(kFixtures, total, available, std::chrono::seconds(5)), 0);
+}
+
+// The volume list on the machine layouts users have: which mounts are volumes and what
+// they are called. Each row's /dev holds regular files standing for the devices; a
+// labelled one is a small ext4 image, read with libblkid as the device itself would be.
+TEST(MountedVolumes, VolumesPerLayout) {
+    if (std::system("command -v mkfs.ext4 >/dev/null") != 0) GTEST_SKIP() << "mkfs.ext4 (e2fsprogs) is missing";
+    const std::string ext4Root = "28 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n";
+    const std::string btrfsRoot = "28 1 0:31 /root / rw - btrfs /dev/nvme0n1p2 rw,subvolid=256,subvol=/root\n";
+    struct Case {
+        const char* layout;
+        std::string mountinfo;
+        bool udev;                  // /dev/disk/by-label exists (and names sdb1 "USB STICK")
+        const char* sdb1Label;      // the label inside the sdb1 image, nullptr: not an image
+        std::vector<std::string> volumes;  // url and name of each, in order
+    } cases[] = {
+        {"ext4 root and home", ext4Root + "44 28 254:0 / /home rw - ext4 /dev/mapper/vg-home rw\n", true, nullptr,
+         {"file:/// Debian GNU/Linux", "file:///home/ home"}},
+        {"btrfs subvolume home",
+         btrfsRoot + "44 28 0:31 /home /home rw - btrfs /dev/nvme0n1p2 rw,subvolid=257,subvol=/home\n"
+                     "45 28 0:31 /log /var/log rw - btrfs /dev/nvme0n1p2 rw,subvolid=258,subvol=/log\n",
+         true, nullptr, {"file:/// Debian GNU/Linux"}},
+        {"btrfs root and a second btrfs disk",
+         btrfsRoot + "46 28 0:45 / /mnt/data rw - btrfs /dev/sdb1 rw,subvolid=5,subvol=/\n", true, nullptr,
+         {"file:/// Debian GNU/Linux", "file:///mnt/data/ USB STICK"}},
+        {"bind mount of the root file system", ext4Root + "45 28 259:2 /srv/data /srv/data rw - ext4 /dev/nvme0n1p2 rw\n",
+         true, nullptr, {"file:/// Debian GNU/Linux"}},
+        {"bind mount of another device",
+         ext4Root + "46 28 8:17 / /mnt/disk rw - ext4 /dev/sdb1 rw\n"
+                    "47 28 8:17 /photos /home/ann/Photos rw - ext4 /dev/sdb1 rw\n",
+         true, nullptr, {"file:/// Debian GNU/Linux", "file:///mnt/disk/ USB STICK"}},
+        {"labelled ext4 without udev", ext4Root + "46 28 8:17 / /mnt/backup rw - ext4 /dev/sdb1 rw\n", false,
+         "Back Up", {"file:/// Debian GNU/Linux", "file:///mnt/backup/ Back Up"}},
+        {"unlabelled ext4 without udev", ext4Root + "46 28 8:17 / /mnt/backup rw - ext4 /dev/sdb1 rw\n", false, "",
+         {"file:/// Debian GNU/Linux", "file:///mnt/backup/ backup"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        QTemporaryDir dir;
+        std::string root = dir.path().toStdString();
+        std::filesystem::create_directories(root + "/dev/mapper");
+        std::ofstream(root + "/mountinfo") << c.mountinfo;
+        for (const char* device : {"/dev/nvme0n1p2", "/dev/sdb1", "/dev/mapper/vg-home"}) std::ofstream(root + device);
+        if (c.udev) {
+            std::filesystem::create_directories(root + "/dev/disk/by-label");
+            std::filesystem::create_symlink("../../sdb1", root + "/dev/disk/by-label/USB\\x20STICK");
+        }
+        if (c.sdb1Label) {
+            std::string make = "truncate -s 1M '" + root + "/dev/sdb1' && mkfs.ext4 -q -F " +
+                               (*c.sdb1Label ? "-L '" + std::string(c.sdb1Label) + "' " : std::string()) + "'" +
+                               root + "/dev/sdb1' 2>/dev/null";
+            ASSERT_EQ(std::system(make.c_str()), 0);
+        }
+        MountedVolumes source({root + "/mountinfo", kFixtures + "/sys", root + "/dev", kFixtures + "/os-release"},
+                              [](const volumes::MountEntry&, std::int64_t& total, std::int64_t& available) {
+                                  total = 2000;
+                                  available = 1000;
+                                  return 0;
+                              });
+        for (int tick = 0; tick < 2; ++tick) {  // the second from what the first kept
+            auto records = source.mountedVolumes();
+            ASSERT_TRUE(records);
+            std::vector<std::string> volumes;
+            for (const auto& r : *records) volumes.push_back(r.url + " " + r.name.value_or("?"));
+            EXPECT_EQ(volumes, c.volumes);
+        }
+    }
 }
