@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages the program needs: what building and running take
 # (./scripts/run.sh), and with --tests also the test toolchain (./scripts/test.sh).
 # Uses sudo when not root; with neither, says what is missing and what to run.
+# A new package goes into the set that needs it, with a line on what for.
 set -euo pipefail
 
 # Building and running the program, including the headless session run.sh starts when
@@ -11,6 +12,8 @@ run_packages=(
   # qt6-charts-dev needs Qt's OpenGL CMake package, which qt6-base-dev does not bring.
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
   libplist-dev libsqlite3-dev
+  # libblkid reads disk labels where udev's by-label links are missing.
+  libblkid-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-xinput-dev libxcb-res0-dev libxcb-screensaver0-dev
   libatspi2.0-dev at-spi2-core dbus
   fonts-inter
@@ -31,10 +34,9 @@ test_packages=(
   chromium
   # localedef: the number texts are tested under a German locale.
   locales
-  # Machine layouts: libblkid reads disk labels where udev's by-label links are missing;
-  # the live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun
+  # The live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun
   # devices in private network namespaces (iproute2) and btrfs loop images (btrfs-progs).
-  libblkid-dev iproute2 btrfs-progs
+  iproute2 btrfs-progs
 )
 
 packages=("${run_packages[@]}")
