@@ -14,7 +14,13 @@
 #include "statistics/IRepositoryUrlStatistics.h"
 #include "statistics/MonitoringApplications.h"
 #include "statistics/MonitoringBrowsers.h"
+#include "statistics/StatisticsWriter.h"
+#include "core/DebugPrint.h"
 #include "viewmodels/InternalDiskUsageGraphViewModel.h"
+
+namespace {
+constexpr std::chrono::milliseconds kStatisticsFlushBound{2000};
+}  // namespace
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
@@ -58,5 +64,10 @@ void AppDelegate::applicationWillTerminate() {
     InternalDiskUsageGraphViewModel::disappearAllShown();
     // The next run starts without a cached breakdown.
     Config().setDiskUsage({});
+    // Rows still waiting for the database get a last chance, bounded so that quitting
+    // never hangs on another program's lock.
+    auto writer = StatisticsWriter::shared();
+    if (!writer->flush(kStatisticsFlushBound))
+        debugPrint("Data base: " + std::to_string(writer->keptRows()) + " rows not written at exit");
     DIContainer::shared().container().removeAll();
 }

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <unistd.h>
 
@@ -22,14 +23,22 @@ void onTerminate(int) {
 int main(int argc, char** argv) {
     // Before any thread runs: what the file scan's threads free goes back to the system.
     memory::returnFreedMemoryPromptly();
-    ORVELIN_Rurovod_MenuApp app(argc, argv);
 
-    // SIGTERM and SIGINT quit through the event loop, so shut-down runs as for "quit".
-    if (::pipe(signalPipe) == 0) {
+    // SIGTERM, SIGINT and SIGHUP quit through the event loop, so shut-down runs as for
+    // "quit". Caught from the very start: one that comes while the program is still
+    // starting waits in the pipe and ends the run cleanly once the loop turns.
+    const bool caught = ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+    if (caught) {
+        struct sigaction action {};
+        action.sa_handler = onTerminate;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    }
+    ORVELIN_Rurovod_MenuApp app(argc, argv);
+    if (caught) {
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-        std::signal(SIGTERM, onTerminate);
-        std::signal(SIGINT, onTerminate);
     }
 
     int code = app.run();

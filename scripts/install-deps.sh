@@ -32,6 +32,9 @@ test_packages=(
   # external-disk screenshot): present on a standard install, named so a slim one has them.
   util-linux mount e2fsprogs
   chromium
+  # The page-reading check against a second real browser
+  # (scripts/browser-typing-check.sh --browser firefox-esr).
+  firefox-esr
   # localedef: the number texts are tested under a German locale.
   locales
   # The live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun

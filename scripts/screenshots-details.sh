@@ -7,7 +7,10 @@
 # open leaves empty data under "diskUsage".
 #
 #   scripts/screenshots-details.sh [build dir] [output dir]   (default: build/screenshots/details)
-# HISTORY_SECONDS (default 60) is how long the program samples before the CPU shot.
+# HISTORY_SECONDS (default 60) is how long the program samples before the CPU shot;
+# DISK_NAME (default ORVTEST) names the test disks (their labels and mount points; a
+# name longer than ext4's 16 bytes makes btrfs images); DISKS (default 1) is how many
+# there are; popover-external.png shows the card list with them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -15,9 +18,9 @@ out=${2:-$build/screenshots/details}
 app=$build/ORVELIN_Rurovod_Menu
 history=${HISTORY_SECONDS:-60}
 mkdir -p "$out"
-mounted=""
+mounted_all=()
 on_cleanup() {
-  if [ -n "$mounted" ]; then umount "$mounted" 2>/dev/null || true; rmdir "$mounted" 2>/dev/null || true; fi
+  for m in "${mounted_all[@]}"; do umount "$m" 2>/dev/null || true; rmdir "$m" 2>/dev/null || true; done
 }
 source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/details-session.sh"
@@ -39,16 +42,29 @@ open_details 1; sleep 1.5; shot memory; close_details
 open_details 3; sleep 1.2; shot network; close_details
 open_details 4; sleep 0.5; shot connected-devices-none; close_details
 
-# An external disk: a small image of our own, loop-mounted (root only).
+# External disks: small images of our own, loop-mounted (root only).
 if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null; then
-  truncate -s 256M "$work/external.img"
-  mkfs.ext4 -q -L ORVTEST "$work/external.img"
-  mounted=/media/ORVTEST
-  mkdir -p "$mounted"
-  mount -o loop "$work/external.img" "$mounted"
-  dd if=/dev/zero of="$mounted/fill" bs=1M count=80 status=none
+  disk_name=${DISK_NAME:-ORVTEST}
+  for n in $(seq 1 "${DISKS:-1}"); do
+    name=$disk_name; [ "$n" -gt 1 ] && name="$disk_name $n"
+    truncate -s 256M "$work/external-$n.img"
+    # ext4 labels hold 16 bytes; btrfs takes a long one whole.
+    if [ "${#name}" -gt 16 ] && command -v mkfs.btrfs >/dev/null; then
+      mkfs.btrfs -q -L "$name" "$work/external-$n.img" >/dev/null
+    else
+      mkfs.ext4 -q -L "${name:0:16}" "$work/external-$n.img"
+    fi
+    mkdir -p "/media/$name"
+    mount -o loop "$work/external-$n.img" "/media/$name"
+    mounted_all+=("/media/$name")
+    dd if=/dev/zero of="/media/$name/fill" bs=1M count=$((40 * n)) status=none
+  done
   sleep 6  # the volume sampler's period is 5 s
-  open_details 4; sleep 0.8; shot connected-devices-external; close_details
+  import -window "$popup" "$out/popover-external.png"
+  open_details 4; sleep 0.8; shot connected-devices-external
+  # One notch of the wheel over the list: the scroll bar shows while it scrolls.
+  xdotool mousemove $((X + 150)) $((Y + 200)) click 5; sleep 0.4
+  shot connected-devices-scrolling; close_details
 else
   log "not root: no external disk shot"
 fi

@@ -1,35 +1,34 @@
 #include "core/Config.h"
 
 #include "core/FolderPaths.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/plist/PropertyList.h"
 
 namespace {
 constexpr const char* kDiskUsage = "diskUsage";
 constexpr unsigned kFileMode = 0600;
+// A few keys and the cached breakdown (well under a kilobyte); anything far larger or
+// deeper is not this program's file and reads as absent.
+constexpr plist::Limits kLimits{4 * 1024 * 1024, 16, 16384, 64 * 1024};
 }  // namespace
 
 std::string Config::location() const { return path_.empty() ? FolderPaths::configFile() : path_; }
 
 std::optional<Data> Config::getDiskUsage() {
-    plist::Node root = plist::parseFile(location());
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return std::nullopt;
-    plist_t value = plist_dict_get_item(root.get(), kDiskUsage);
-    if (!value || plist_get_node_type(value) != PLIST_DATA) return std::nullopt;
-    char* bytes = nullptr;
-    uint64_t length = 0;
-    plist_get_data_val(value, &bytes, &length);
-    Data data(bytes, bytes + length);
-    std::free(bytes);
-    return data;
+    auto root = plist::readFile(location(), kLimits);
+    if (!root) return std::nullopt;
+    const plist::Value* value = root->find(kDiskUsage);
+    if (!value || !value->data()) return std::nullopt;
+    return *value->data();
 }
 
 void Config::setDiskUsage(const Data& data) {
     std::string path = location();
-    plist::Node root = plist::parseFile(path);
+    auto root = plist::readFile(path, kLimits);
     // A missing or foreign file stays as it is: no file is created.
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return;
-    plist_dict_set_item(root.get(), kDiskUsage,
-                        plist_new_data(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (!root || !root->dictionary()) return;
+    root->set(kDiskUsage, plist::Value(data));
     // A failed write is dropped without a message.
-    plist::writeFileAtomically(path, plist::toXml(root.get()), kFileMode);
+    auto bytes = plist::toXml(*root);
+    if (!bytes.empty()) files::writeFileAtomically(path, bytes, kFileMode);
 }

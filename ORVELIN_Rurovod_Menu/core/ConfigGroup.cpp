@@ -3,6 +3,12 @@
 #include "core/FolderPaths.h"
 #include "platform/plist/PropertyList.h"
 
+namespace {
+// The companion application keeps a few switches here; anything far larger or deeper is
+// not its file and reads as absent.
+constexpr plist::Limits kLimits{1024 * 1024, 8, 4096, 64 * 1024};
+}  // namespace
+
 const char* keyText(ConfigGroupKey key) {
     switch (key) {
         case ConfigGroupKey::TerminateGranted: return "TerminateGranted";
@@ -13,11 +19,9 @@ const char* keyText(ConfigGroupKey key) {
 }
 
 bool ConfigGroup::value(ConfigGroupKey key) {
-    plist::Node root = plist::parseFile(path_.empty() ? FolderPaths::configShareFile() : path_);
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return false;
-    plist_t item = plist_dict_get_item(root.get(), keyText(key));
-    if (!item || plist_get_node_type(item) != PLIST_BOOLEAN) return false;
-    uint8_t flag = 0;
-    plist_get_bool_val(item, &flag);
-    return flag != 0;
+    auto root = plist::readFile(path_.empty() ? FolderPaths::configShareFile() : path_, kLimits);
+    if (!root) return false;
+    const plist::Value* item = root->find(keyText(key));
+    const bool* flag = item ? item->boolean() : nullptr;
+    return flag && *flag;
 }

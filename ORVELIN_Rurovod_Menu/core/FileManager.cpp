@@ -8,6 +8,7 @@
 #include "core/DebugPrint.h"
 #include "core/FolderPaths.h"
 #include "core/Resources.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/plist/PropertyList.h"
 
 namespace {
@@ -56,12 +57,12 @@ void createAppFolders() {
         debugPrint("Create config file completion with error: The resource config.plist could not be found.");
         return;
     }
-    auto bytes = plist::readFile(*source);
+    auto bytes = plist::readRegularFile(*source, 4 * 1024 * 1024);
     if (!bytes) {
         debugPrint("Create config file completion with error: The resource config.plist could not be read.");
         return;
     }
-    if (!plist::writeFileAtomically(target, *bytes, kFileMode, /*replaceExisting=*/false)) {
+    if (!files::writeFileAtomically(target, *bytes, kFileMode, /*replaceExisting=*/false)) {
         debugPrint(std::string("Create config file completion with error: ") + std::strerror(errno));
     }
 }

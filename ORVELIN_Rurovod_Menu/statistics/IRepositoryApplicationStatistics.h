@@ -5,6 +5,6 @@
 class IRepositoryApplicationStatistics {
 public:
     virtual ~IRepositoryApplicationStatistics() = default;
-    // Stores the row or throws AppError.
+    // Hands the row over to be stored; an implementation may throw AppError.
     virtual void save(const IRepositoryApplicationStatisticsItem& item) = 0;
 };

@@ -47,7 +47,10 @@ void MonitoringBrowsers::start() {
 
 void MonitoringBrowsers::recordUrlInfo(const IBrowsersUrlInfo& info) {
     auto domain = urlDomain(info.url());
-    fetchFaviconIfNeeded(domain);
+    // Only a page of a network host has a site icon to ask for: the "domain" of a file
+    // or inline-data address is a local path or page content, and stays here.
+    const QString scheme = info.url().scheme().toLower();
+    if ((scheme == "http" || scheme == "https") && !info.url().host().isEmpty()) fetchFaviconIfNeeded(domain);
     auto category = categoryForDomain(domain);
     RepositoryUrlStatisticsItem item(localNowString(DateFormatStyle::dateTime), code(category), info.name(), domain,
                                      info.url().toString(QUrl::FullyEncoded).toStdString(), info.useTime(),
@@ -73,6 +76,7 @@ UrlCategory MonitoringBrowsers::categoryForDomain(const std::string& domain) {
 
 void MonitoringBrowsers::fetchFaviconIfNeeded(const std::string& domain) {
     auto path = IconFile::pathFor(domain);
+    // A dangling link planted here does not count: the download replaces it.
     if (QFileInfo::exists(QString::fromStdString(path))) return;
     downloadFavicon(domain, path);
 }

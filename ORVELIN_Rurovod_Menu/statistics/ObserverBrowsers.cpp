@@ -64,6 +64,10 @@ void ObserverBrowsers::selectBrowser(const std::string& executableName) {
             std::lock_guard lock(mutex_);
             browser = candidate;
         }
+        {
+            std::lock_guard printed(printedErrors_.at(candidate.get())->mutex);
+            printedErrors_.at(candidate.get())->line.clear();
+        }
         // Outside the lock: a restart sends no address, which comes back through it.
         candidate->startMonitoringUrl();
         return;
@@ -92,10 +96,26 @@ void ObserverBrowsers::subscribeToBrowsers() {
     auto self = shared_from_this();
     for (auto& monitor : browsers) {
         std::string name = monitor->name();
+        auto printed = std::make_shared<PrintedError>();
+        printedErrors_[monitor.get()] = printed;
         monitor->onError()
-            .sink([name](const AppError& error) { debugPrint("Browser " + name + " error: " + error.debugDescription()); })
+            .sink([name, printed](const AppError& error) {
+                std::string line = "Browser " + name + " error: " + error.debugDescription();
+                std::lock_guard lock(printed->mutex);
+                if (line == printed->line) return;
+                printed->line = line;
+                debugPrint(line);
+            })
             .store(browserCancellable);
-        monitor->url().sink([self](const std::optional<QUrl>& url) { self->handleUrlChange(url); }).store(browserCancellable);
+        monitor->url()
+            .sink([self, printed](const std::optional<QUrl>& url) {
+                if (url) {
+                    std::lock_guard lock(printed->mutex);
+                    printed->line.clear();
+                }
+                self->handleUrlChange(url);
+            })
+            .store(browserCancellable);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -65,6 +66,14 @@ private:
     std::optional<QUrl> currentUrl;
     IClock::TimePoint timeBeginUsingForCurrentUrl;
     IClock::TimePoint timeBeginUnUsingForCurrentUrl;
+
+    // The error line each browser printed last since its start or its last page: a check
+    // failing alike every 2 s (a browser started before accessibility was on) prints once.
+    struct PrintedError {
+        std::mutex mutex;
+        std::string line;
+    };
+    std::map<const Browser*, std::shared_ptr<PrintedError>> printedErrors_;  // filled at creation
 
     std::optional<IInputMonitor::Handle> eventMonitoring;
     combine::PassthroughSubject<BrowsersUrlInfoPtr> didChangeBrowsersUrlInfo_;

@@ -1,6 +1,7 @@
 #include "statistics/RepositorySQLiteApplicationStatistics.h"
 
 #include "statistics/StatisticsDatabase.h"
+#include "statistics/StatisticsWriter.h"
 
 const char* const RepositorySQLiteApplicationStatistics::kCreateStatement =
     "CREATE TABLE IF NOT EXISTS `stats_application` (`id` INTEGER PRIMARY KEY AUTOINCREMENT, `create_time` TEXT, "
@@ -10,15 +11,13 @@ const char* const RepositorySQLiteApplicationStatistics::kInsertStatement =
     "INSERT INTO `stats_application` (`create_time`, `category`, `name`, `time_use`, `time_non_use`) "
     "VALUES (?, ?, ?, ?, ?)";
 
-void RepositorySQLiteApplicationStatistics::createTable() {
-    StatisticsDatabase database;
-    database.execute(kCreateStatement);
-}
+RepositorySQLiteApplicationStatistics::RepositorySQLiteApplicationStatistics(std::shared_ptr<StatisticsWriter> writer)
+    : writer_(writer ? std::move(writer) : StatisticsWriter::shared()) {}
+
+void RepositorySQLiteApplicationStatistics::createTable() { writer_->createTables(); }
 
 void RepositorySQLiteApplicationStatistics::save(const IRepositoryApplicationStatisticsItem& item) {
-    StatisticsDatabase database;
-    database.insert(kInsertStatement,
+    writer_->write({kInsertStatement,
                     {item.create_time(), item.category(), item.name(), roundedTime(item.time_use()),
-                     roundedTime(item.time_non_use())},
-                    kCreateStatement);
+                    roundedTime(item.time_non_use())}});
 }

@@ -6,32 +6,27 @@
 
 struct sqlite3;
 
-// One connection to stats.db for the length of one call. Both repositories go through
-// it, so they share its lock handling.
+// One connection to stats.db, used by the statistics writer for one round of rows. It
+// opens only a regular file in real folders: a link planted at the file or at one of the
+// Statistics folders is refused, never followed.
 class StatisticsDatabase {
 public:
     using Value = std::variant<std::string, double>;
 
-    // Opens (creating when absent) the file; throws AppError notOpenDataBase.
-    StatisticsDatabase();
+    // busyTimeoutMs 0: a statement that meets another connection's lock fails at once.
+    explicit StatisticsDatabase(int busyTimeoutMs = 0);
     ~StatisticsDatabase();
     StatisticsDatabase(const StatisticsDatabase&) = delete;
     StatisticsDatabase& operator=(const StatisticsDatabase&) = delete;
 
     static std::string path();
 
-    // Runs one statement; its outcome is not looked at.
-    void execute(const std::string& statement);
-    // Runs one insert with bound values. When the table is gone (deleted with the file
-    // while running), creates it with createStatement and inserts again. Throws AppError
-    // notCorrectQuery when the insert does not go through.
-    void insert(const std::string& query, const std::vector<Value>& values, const std::string& createStatement);
-
-    // How long a statement waits for a lock held by another connection.
-    static constexpr int kBusyTimeoutMs = 5000;
+    bool isOpen() const { return db_ != nullptr; }
+    // SQLite's extended result code; SQLITE_OK when the statement went through.
+    int execute(const std::string& statement);
+    int insert(const std::string& query, const std::vector<Value>& values);
 
 private:
-    bool tryInsert(const std::string& query, const std::vector<Value>& values, bool& missingTable);
     sqlite3* db_ = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "viewmodels/DiskFileSpaceUsageItem.h"
 
 #include <QUuid>
-#include <cstdlib>
+#include <optional>
 
 #include "platform/plist/PropertyList.h"
 
@@ -10,18 +10,17 @@ std::string DiskFileSpaceUsageItem::makeId() {
 }
 
 DiskFileSpaceUsageItem::Data DiskFileSpaceUsageItem::encode(const std::vector<DiskFileSpaceUsageItem>& items) {
-    plist::Node array(plist_new_array());
+    plist::Value::Array array;
     for (const auto& item : items) {
-        plist_t element = plist_new_dict();
-        plist_dict_set_item(element, "id", plist_new_string(item.id_.c_str()));
-        plist_t type = plist_new_dict();
-        plist_dict_set_item(type, InternalDiskUsageTypes::name(item.type_), plist_new_dict());
-        plist_dict_set_item(element, "type", type);
-        plist_dict_set_item(element, "size", plist_new_real(item.size_));
-        plist_dict_set_item(element, "sizeFormatted", plist_new_string(item.sizeFormatted_.c_str()));
-        plist_array_append_item(array.get(), element);
+        plist::Value::Dictionary type{{InternalDiskUsageTypes::name(item.type_), plist::Value::Dictionary{}}};
+        array.emplace_back(plist::Value::Dictionary{
+            {"id", item.id_},
+            {"type", std::move(type)},
+            {"size", item.size_},
+            {"sizeFormatted", item.sizeFormatted_},
+        });
     }
-    Data data = plist::toBinary(array.get());
+    Data data = plist::toBinary(plist::Value(std::move(array)));
     if (data.empty()) throw EncodingError("The breakdown could not be written as a property list.");
     return data;
 }
@@ -30,64 +29,44 @@ namespace {
 
 using DecodingError = DiskFileSpaceUsageItem::DecodingError;
 
-plist_t requireEntry(plist_t dict, const char* key, plist_type kind, const char* kindName) {
-    plist_t value = plist_dict_get_item(dict, key);
+// The cached breakdown is read back from a file any program of the user can write. A
+// breakdown has nine slices of short texts: far more, longer or deeper is not one.
+constexpr plist::Limits kLimits{64 * 1024, 8, 1024, 1024};
+constexpr std::size_t kMaxItems = 32;
+
+const plist::Value& requireEntry(const plist::Value& dict, const char* key) {
+    const plist::Value* value = dict.find(key);
     if (!value) throw DecodingError(std::string("No value associated with key \"") + key + "\".");
-    if (plist_get_node_type(value) != kind)
-        throw DecodingError(std::string("Expected to decode ") + kindName + " for key \"" + key + "\".");
-    return value;
+    return *value;
 }
 
-std::string stringValue(plist_t node) {
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string result = text ? text : "";
-    std::free(text);
-    return result;
+std::string stringValue(const plist::Value& dict, const char* key) {
+    const std::string* text = requireEntry(dict, key).string();
+    if (!text) throw DecodingError(std::string("Expected to decode String for key \"") + key + "\".");
+    return *text;
 }
 
-double numberValue(plist_t dict, const char* key) {
-    plist_t value = plist_dict_get_item(dict, key);
-    if (!value) throw DecodingError(std::string("No value associated with key \"") + key + "\".");
-    switch (plist_get_node_type(value)) {
-        case PLIST_REAL: {
-            double number = 0;
-            plist_get_real_val(value, &number);
-            return number;
-        }
-        case PLIST_UINT: {
-            std::uint64_t number = 0;
-            plist_get_uint_val(value, &number);
-            // libplist keeps negative integers in two's complement.
-            return static_cast<double>(static_cast<std::int64_t>(number));
-        }
-        default:
-            throw DecodingError(std::string("Expected to decode Double for key \"") + key + "\".");
-    }
+double numberValue(const plist::Value& dict, const char* key) {
+    const plist::Value& value = requireEntry(dict, key);
+    if (const double* real = value.real()) return *real;
+    if (const auto* integer = value.integer()) return static_cast<double>(static_cast<std::int64_t>(integer->bits));
+    throw DecodingError(std::string("Expected to decode Double for key \"") + key + "\".");
 }
 
 // The one case key of a "type" dictionary; keys that are no case name are not counted.
-InternalDiskUsageType typeValue(plist_t typeDict) {
+InternalDiskUsageType typeValue(const plist::Value& typeDict) {
     std::optional<InternalDiskUsageType> found;
-    plist_t foundValue = nullptr;
+    const plist::Value* foundValue = nullptr;
     int count = 0;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(typeDict, &iter);
-    while (iter) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(typeDict, iter, &key, &value);
-        if (!key) break;
+    for (const auto& [key, value] : *typeDict.dictionary()) {
         if (auto type = InternalDiskUsageTypes::fromName(key)) {
             ++count;
             found = type;
-            foundValue = value;
+            foundValue = &value;
         }
-        std::free(key);
     }
-    std::free(iter);
     if (count != 1) throw DecodingError("Invalid number of keys found, expected one.");
-    if (plist_get_node_type(foundValue) != PLIST_DICT)
+    if (!foundValue->dictionary())
         throw DecodingError("Expected to decode Dictionary for the case of InternalDiskUsageType.");
     return *found;
 }
@@ -95,20 +74,22 @@ InternalDiskUsageType typeValue(plist_t typeDict) {
 }  // namespace
 
 std::vector<DiskFileSpaceUsageItem> DiskFileSpaceUsageItem::decode(const Data& data) {
-    plist::Node root = plist::parse(data);
+    auto root = plist::parse(data, kLimits);
     if (!root) throw DecodingError("The given data was not a valid property list.");
-    if (plist_get_node_type(root.get()) != PLIST_ARRAY) throw DecodingError("Expected to decode Array.");
+    const auto* elements = root->array();
+    if (!elements) throw DecodingError("Expected to decode Array.");
+    if (elements->size() > kMaxItems) throw DecodingError("The breakdown holds more slices than a disk has.");
     std::vector<DiskFileSpaceUsageItem> items;
-    const std::uint32_t count = plist_array_get_size(root.get());
-    items.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        plist_t element = plist_array_get_item(root.get(), i);
-        if (plist_get_node_type(element) != PLIST_DICT) throw DecodingError("Expected to decode Dictionary.");
-        std::string id = stringValue(requireEntry(element, "id", PLIST_STRING, "String"));
-        InternalDiskUsageType type = typeValue(requireEntry(element, "type", PLIST_DICT, "Dictionary"));
+    items.reserve(elements->size());
+    for (const auto& element : *elements) {
+        if (!element.dictionary()) throw DecodingError("Expected to decode Dictionary.");
+        std::string id = stringValue(element, "id");
+        const plist::Value& type = requireEntry(element, "type");
+        if (!type.dictionary()) throw DecodingError("Expected to decode Dictionary for key \"type\".");
+        InternalDiskUsageType kind = typeValue(type);
         double size = numberValue(element, "size");
-        std::string sizeFormatted = stringValue(requireEntry(element, "sizeFormatted", PLIST_STRING, "String"));
-        items.emplace_back(std::move(id), type, size, std::move(sizeFormatted));
+        std::string sizeFormatted = stringValue(element, "sizeFormatted");
+        items.emplace_back(std::move(id), kind, size, std::move(sizeFormatted));
     }
     return items;
 }

@@ -1,5 +1,6 @@
 #include "views/DetailsPopover.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QMouseEvent>
@@ -14,9 +15,6 @@
 DetailsPopover::DetailsPopover(QWidget* anchor, std::unique_ptr<QWidget> content)
     : QWidget(anchor ? anchor->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint), anchor_(anchor) {
     setObjectName(QStringLiteral("DetailsPopover"));
-    // The click that closes the popover is not handed on to what lies under it: a second
-    // tap on the card closes the details and does not open them again.
-    setAttribute(Qt::WA_NoMouseReplay);
     setAttribute(Qt::WA_DeleteOnClose, false);
     content_ = content.release();
     content_->setParent(this);
@@ -105,11 +103,33 @@ void DetailsPopover::paintEvent(QPaintEvent*) {
 }
 
 void DetailsPopover::mousePressEvent(QMouseEvent* event) {
-    if (!rect().contains(event->position().toPoint())) dismissingPress_ = event->globalPosition().toPoint();
+    if (!rect().contains(event->position().toPoint())) {
+        dismissingPress_ = event->globalPosition().toPoint();
+        dismissingButton_ = event->button();
+        // The toolkit hands the press on to nothing: the card decides where it goes (a
+        // second tap on the card only closes the details). Qt clears this attribute with
+        // every mouse event it delivers, so it is set here, just before the close.
+        setAttribute(Qt::WA_NoMouseReplay);
+    }
     QWidget::mousePressEvent(event);  // a popup closes itself on a press outside it
 }
 
+void DetailsPopover::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Motion over the popover's content reaches only widgets that track the mouse; the
+    // application's filter sees it all.
+    qApp->installEventFilter(this);
+}
+
+bool DetailsPopover::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        emit pointerMoved(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    return QWidget::eventFilter(watched, event);
+}
+
 void DetailsPopover::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
     QWidget::hideEvent(event);
     if (!quiet_) {
         quiet_ = true;

@@ -34,18 +34,24 @@ public:
     // The rectangle of the body (the content), without the arrow, in popover coordinates.
     QRect bodyRect() const;
 
-    // Where the press that closed the popover was, in screen coordinates; none when it
-    // was closed otherwise (Escape).
+    // Where the press that closed the popover was, in screen coordinates, and its
+    // button; none when it was closed otherwise (Escape).
     std::optional<QPoint> dismissingPress() const { return dismissingPress_; }
+    Qt::MouseButton dismissingButton() const { return dismissingButton_; }
 
 signals:
     // The user closed the popover (outside click, Escape).
     void dismissed();
+    // The pointer moved while the popover was shown, wherever it was: the popover holds
+    // the pointer, so the windows below it see no motion of their own.
+    void pointerMoved(QPoint globalPosition);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutForEdge(Qt::Edge edge);
@@ -57,4 +63,5 @@ private:
     int arrowOffset_ = 0;
     bool quiet_ = false;
     std::optional<QPoint> dismissingPress_;
+    Qt::MouseButton dismissingButton_ = Qt::NoButton;
 };

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QCursor>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -141,6 +143,9 @@ void MainView::install() {
         stack->addWidget(card);
     stack->addStretch(1);
     cardList_->setWidget(cards);
+    // The wheel moves the cards under a still pointer, which sends them no enter or leave.
+    connect(cardList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { MonitoringCardFrame::cardsFollowPointer(cardList_, QCursor::pos()); });
     // The fade of both ends: the mask follows the list's size.
     auto* fade = new QGraphicsOpacityEffect(cardList_);
     fade->setOpacity(1.0);

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include "platform/combine/MainQueue.h"
 
@@ -33,6 +34,8 @@ void QtHttpClient::start(const QUrl& url, std::function<void(const HttpResponse&
     if (options_.ssl) request.setSslConfiguration(*options_.ssl);
     QNetworkReply* reply = manager_->get(request);
     auto tooLarge = std::make_shared<bool>(false);
+    // The reply owns the timer: it goes with the reply.
+    QTimer::singleShot(options_.requestTimeoutMs, reply, [reply] { reply->abort(); });
     qint64 limit = options_.maxBodyBytes;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge, limit](qint64 received, qint64 total) {
         if (received > limit || total > limit) {

@@ -3,61 +3,86 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
-#include <plist/plist.h>
-
+// The one place that talks to libplist. Property lists here come from files any program
+// of the user can write, so every input is bounded (size, nesting, object count, text
+// length) on its raw bytes before libplist sees it, and read back without the library's
+// getters that abort on unusual values.
 namespace plist {
-
-// Owns one libplist node tree.
-class Node {
-public:
-    Node() = default;
-    explicit Node(plist_t node) : node_(node) {}
-    Node(const Node&) = delete;
-    Node& operator=(const Node&) = delete;
-    Node(Node&& other) noexcept : node_(other.node_) { other.node_ = nullptr; }
-    Node& operator=(Node&& other) noexcept {
-        if (this != &other) {
-            reset();
-            node_ = other.node_;
-            other.node_ = nullptr;
-        }
-        return *this;
-    }
-    ~Node() { reset(); }
-
-    plist_t get() const { return node_; }
-    plist_t release() {
-        plist_t n = node_;
-        node_ = nullptr;
-        return n;
-    }
-    explicit operator bool() const { return node_ != nullptr; }
-    void reset() {
-        if (node_) plist_free(node_);
-        node_ = nullptr;
-    }
-
-private:
-    plist_t node_ = nullptr;
-};
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Parses XML or binary property lists; null on anything that is neither.
-Node parse(const Bytes& bytes);
-// Reads a whole file; nullopt when it cannot be read.
-std::optional<Bytes> readFile(const std::string& path);
-// Reads and parses; null when the file is missing or malformed.
-Node parseFile(const std::string& path);
+struct Limits {
+    std::size_t maxBytes;
+    // Containers inside containers; the top container is level 1.
+    unsigned maxDepth;
+    // Every value, dictionary keys included, as libplist would build them.
+    std::size_t maxObjects;
+    // Bytes of one string or key.
+    std::size_t maxStringBytes;
+};
 
-Bytes toXml(plist_t node);
-Bytes toBinary(plist_t node);
+class Value {
+public:
+    using Array = std::vector<Value>;
+    // Entries in file order.
+    using Dictionary = std::vector<std::pair<std::string, Value>>;
+    struct Integer {
+        // libplist keeps negative integers in two's complement.
+        std::uint64_t bits = 0;
+    };
+    struct Date {
+        std::int32_t seconds = 0;
+        std::int32_t microseconds = 0;
+    };
+    struct Uid {
+        std::uint64_t value = 0;
+    };
 
-// Writes the bytes to path whole or not at all: a private temporary file in the same
-// folder is renamed over the target, so a link planted at the target is replaced,
-// never followed. replaceExisting false keeps an existing target untouched.
-bool writeFileAtomically(const std::string& path, const Bytes& bytes, unsigned mode, bool replaceExisting = true);
+    Value(bool flag) : content_(flag) {}
+    Value(Integer number) : content_(number) {}
+    Value(double number) : content_(number) {}
+    Value(std::string text) : content_(std::move(text)) {}
+    Value(const char* text) : content_(std::string(text)) {}
+    Value(Bytes data) : content_(std::move(data)) {}
+    Value(Date date) : content_(date) {}
+    Value(Uid uid) : content_(uid) {}
+    Value(Array array) : content_(std::move(array)) {}
+    Value(Dictionary dictionary) : content_(std::move(dictionary)) {}
+
+    const bool* boolean() const { return std::get_if<bool>(&content_); }
+    const Integer* integer() const { return std::get_if<Integer>(&content_); }
+    const double* real() const { return std::get_if<double>(&content_); }
+    const std::string* string() const { return std::get_if<std::string>(&content_); }
+    const Bytes* data() const { return std::get_if<Bytes>(&content_); }
+    const Array* array() const { return std::get_if<Array>(&content_); }
+    const Dictionary* dictionary() const { return std::get_if<Dictionary>(&content_); }
+
+    // The entry under key of a dictionary; null for a missing key or no dictionary.
+    const Value* find(std::string_view key) const;
+    // Replaces the entry under key, or appends it; a no-op on anything but a dictionary.
+    void set(const std::string& key, Value value);
+
+    const auto& content() const { return content_; }
+
+private:
+    std::variant<bool, Integer, double, std::string, Bytes, Date, Uid, Array, Dictionary> content_;
+};
+
+// XML or binary; nullopt for anything else and for anything beyond the limits.
+std::optional<Value> parse(const Bytes& bytes, const Limits& limits);
+// Reads a regular file (never a link, FIFO or device, never waiting on one) of at most
+// limits.maxBytes and parses it; nullopt otherwise.
+std::optional<Value> readFile(const std::string& path, const Limits& limits);
+// The whole file under the same rules, without parsing.
+std::optional<Bytes> readRegularFile(const std::string& path, std::size_t maxBytes);
+
+// Empty on failure.
+Bytes toXml(const Value& value);
+Bytes toBinary(const Value& value);
 
 }  // namespace plist

@@ -16,7 +16,10 @@ namespace scripts {
 
 namespace {
 
-constexpr std::size_t outputLimit = 64 * 1024;
+// An address up to Chromium's limit of 2 MiB and its line break; more is no address and
+// fails the run rather than being cut. What went wrong is kept to its first 64 KiB.
+constexpr std::size_t outputLimit = 2 * 1024 * 1024 + 1;
+constexpr std::size_t errorsLimit = 64 * 1024;
 
 std::string trimmed(const std::string& text) {
     const char* blanks = " \t\r\n";
@@ -124,8 +127,9 @@ ScriptRun ProcessScriptRunner::run(const std::string& path) {
                 continue;
             }
             std::string& target = i == 0 ? output : errors;
-            if (target.size() < outputLimit)
-                target.append(buffer, std::min(static_cast<std::size_t>(n), outputLimit - target.size()));
+            std::size_t limit = i == 0 ? outputLimit + 1 : errorsLimit;
+            if (target.size() < limit)
+                target.append(buffer, std::min(static_cast<std::size_t>(n), limit - target.size()));
         }
     }
 
@@ -153,7 +157,10 @@ ScriptRun ProcessScriptRunner::run(const std::string& path) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (timedOut) return failed("timed out after " + std::to_string(timeout_.count()) + " ms");
 
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {ScriptRun::Status::finished, trimmed(output)};
+    bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (exited && output.size() > outputLimit)
+        return failed("the script printed more than " + std::to_string(outputLimit) + " bytes");
+    if (exited) return {ScriptRun::Status::finished, trimmed(output)};
     std::string reason = trimmed(errors);
     if (reason.empty())
         reason = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))

@@ -3,7 +3,8 @@
 # Needs: popup, pop_x, pop_y (open_popup).
 
 # The vertical bands of the five cards in the popup: the cards' translucent white is
-# lighter than the gradient at the popup's edge on the same row.
+# lighter than the gradient at the popup's edge on the same row. Sets card_y (the
+# middles), card_top and card_bottom (the first and last rows), in popup coordinates.
 find_cards() {
   sleep 0.4
   import -window "$popup" "$work/popup.png"
@@ -28,10 +29,14 @@ for y in range(60, 370):
     if not lit and start is not None:
         if y - start > 20: bands.append((start, y))
         start = None
-print(" ".join(f"{(a + b) // 2}" for a, b in bands))
+print(" ".join(f"{(a + b) // 2}:{a}:{b - 1}" for a, b in bands))
 PY
   )
-  read -r -a card_y <<<"$cards"
+  card_y=(); card_top=(); card_bottom=()
+  for band in $cards; do
+    IFS=: read -r mid top bottom <<<"$band"
+    card_y+=("$mid"); card_top+=("$top"); card_bottom+=("$bottom")
+  done
   [ "${#card_y[@]}" -ge 5 ] || fail "found ${#card_y[@]} cards in the popup (${cards})"
 }
 

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <chrono>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/Config.h"
 #include "core/ConfigGroup.h"
 #include "platform/plist/PropertyList.h"
+#include "support/LibplistNode.h"
+#include "support/OutsideData.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,8 +29,8 @@ std::string xmlPlist(const std::string& body) {
 
 // The same content in libplist's binary form.
 std::string binaryOf(const std::string& xml) {
-    plist::Node node = plist::parse(plist::Bytes(xml.begin(), xml.end()));
-    auto bytes = plist::toBinary(node.get());
+    testsupport::PlistNode node = testsupport::parseNode(plist::Bytes(xml.begin(), xml.end()));
+    auto bytes = testsupport::binaryOf(node.get());
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -85,14 +89,16 @@ TEST(Config, WritesDiskUsageKeepingEveryOtherKey) {
     config.setDiskUsage({});
     EXPECT_EQ(config.getDiskUsage(), Data{});  // empty data, not absent
 
-    plist::Node root = plist::parseFile(path);
+    auto written = plist::readRegularFile(path, 1 << 20);
+    ASSERT_TRUE(written);
+    testsupport::PlistNode root = testsupport::parseNode(*written);
     ASSERT_TRUE(root);
     char* text = nullptr;
     plist_get_string_val(plist_dict_get_item(root.get(), "keep"), &text);
     EXPECT_STREQ(text, "me");
     std::free(text);
     EXPECT_NE(plist_dict_get_item(root.get(), "n"), nullptr);
-    auto bytes = plist::readFile(path);
+    auto bytes = plist::readRegularFile(path, 1 << 20);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 5), "<?xml");  // written as XML
 }
@@ -112,11 +118,11 @@ TEST(Config, UnreadableOrForeignFilesReadAsAbsentAndAreNeverCreatedOrReplaced) {
     }
     writeBytes(path, foreign[1]);
     config.setDiskUsage(Data{9});
-    auto bytes = plist::readFile(path);
+    auto bytes = plist::readRegularFile(path, 1 << 20);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), foreign[1]) << "a foreign file is left alone";
 }
 
-TEST(Config, AWriteReplacesALinkPlantedAtTheFileInsteadOfFollowingIt) {
+TEST(Config, AWriteNeverGoesThroughALinkPlantedAtTheFile) {
     testsupport::ScopedHome home;
     const std::string victim = home.path("victim.plist");
     const std::string original = xmlPlist("<dict><key>diskUsage</key><data></data></dict>");
@@ -124,10 +130,115 @@ TEST(Config, AWriteReplacesALinkPlantedAtTheFileInsteadOfFollowingIt) {
     const std::string path = home.path("config.plist");
     ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
     Config(path).setDiskUsage(Data{1});
-    auto bytes = plist::readFile(victim);
+    auto bytes = plist::readRegularFile(victim, 1 << 20);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), original);
     struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "a link reads as no file: nothing is written";
+}
+
+namespace {
+
+// One kind of outside data each; every one holds the key the reader looks for, set, so
+// that reading as absent shows the whole file was refused.
+struct OutsideCase {
+    const char* what;
+    outsidedata::Planted planted;
+    std::string content;
+};
+
+std::vector<OutsideCase> outsideCases(const std::string& entry, const std::string& key, std::size_t hugeBytes) {
+    using outsidedata::BinaryPlist;
+    using outsidedata::Planted;
+    const std::string valid = outsidedata::xmlPlist("<dict>" + entry + "</dict>");
+    const std::string validBinary = binaryOf(valid);
+    std::vector<OutsideCase> cases = {
+        {"FIFO", Planted::fifo, ""},
+        {"directory", Planted::directory, ""},
+        {"link to a valid file", Planted::link, ""},
+        {"empty", Planted::none, ""},
+        {"truncated binary", Planted::none, validBinary.substr(0, validBinary.size() / 2)},
+        {"truncated XML", Planted::none, valid.substr(0, valid.size() - 20)},
+        {"huge", Planted::none,
+         outsidedata::xmlPlist("<dict>" + entry + "<key>pad</key><string>" + std::string(hugeBytes, 'x') +
+                               "</string></dict>")},
+        {"deep XML", Planted::none, outsidedata::deepXml(entry, 100000)},
+        {"deep XML within the size", Planted::none, outsidedata::deepXml(entry, 64)},
+        {"deep binary", Planted::none, outsidedata::text(outsidedata::deepBinary(key, 100000))},
+        {"deep binary within the size", Planted::none, outsidedata::text(outsidedata::deepBinary(key, 64))},
+        {"NUL in an XML string", Planted::none,
+         outsidedata::xmlPlist("<dict>" + entry + "<key>s</key><string>a" + std::string(1, '\0') + "b</string></dict>")},
+        {"NUL in an XML key", Planted::none,
+         outsidedata::xmlPlist("<dict>" + entry + "<key>a" + std::string(1, '\0') + "b</key><true/></dict>")},
+    };
+    // A flag entry for the binary cases: the key, true, or data for the settings file.
+    auto flagged = [&](BinaryPlist& p) {
+        return std::make_pair(p.ascii(key), key == "diskUsage" ? p.data({1, 2, 3}) : p.boolean(true));
+    };
+    {
+        BinaryPlist p;
+        auto flag = flagged(p);
+        cases.push_back({"NUL in a binary string", Planted::none,
+                         outsidedata::text(p.finish(p.dict({flag, {p.ascii("s"), p.utf16({u'\u00e9', u'\0', u'x'})}})))});
+    }
+    {
+        BinaryPlist p;
+        auto flag = flagged(p);
+        cases.push_back({"NUL in a binary key", Planted::none,
+                         outsidedata::text(p.finish(p.dict({flag, {p.utf16({u'\u00e9', u'\0', u'k'}), p.boolean(true)}})))});
+    }
+    {
+        // 200 000 references to one object: small on disk, 200 000 nodes in libplist.
+        BinaryPlist p;
+        auto flag = flagged(p);
+        std::size_t one = p.boolean(true);
+        cases.push_back({"many items in binary", Planted::none,
+                         outsidedata::text(p.finish(p.dict({flag, {p.ascii("many"), p.array(std::vector<std::size_t>(200000, one))}})))});
+    }
+    cases.push_back({"many items in XML", Planted::none,
+                     outsidedata::xmlPlist("<dict>" + entry + "<key>many</key><array>" +
+                                           outsidedata::repeat("<true/>", 100000) + "</array></dict>")});
+    return cases;
+}
+
+template <typename Result>
+void expectEveryCaseAbsent(const std::string& path, const std::string& validContent, const std::string& key,
+                           std::size_t hugeBytes, const std::string& entry, const std::function<Result()>& read,
+                           const Result& absent) {
+    const std::string linkTarget = path + ".target";
+    writeBytes(linkTarget, validContent);
+    writeBytes(path, validContent);
+    ASSERT_NE(read(), absent) << "the valid file reads as present";
+    for (const auto& c : outsideCases(entry, key, hugeBytes)) {
+        ASSERT_TRUE(outsidedata::plant(c.planted, path, linkTarget)) << c.what;
+        if (c.planted == outsidedata::Planted::none) writeBytes(path, c.content);
+        Result result{};
+        const auto started = std::chrono::steady_clock::now();
+        // Generous: what this bounds took minutes or for ever before.
+        ASSERT_TRUE(outsidedata::returnsWithin(std::chrono::seconds(10), read, result,
+                                               c.planted == outsidedata::Planted::fifo ? path : std::string()))
+            << c.what << " blocks the reader";
+        EXPECT_EQ(result, absent) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.what;
+    }
+}
+
+}  // namespace
+
+TEST(ConfigGroup, OutsideDataOfEveryKindReadsAsOffQuickly) {
+    testsupport::ScopedHome home;
+    const std::string path = home.path("config_share.plist");
+    const std::string entry = "<key>isEnabledAppsStatistics</key><true/>";
+    expectEveryCaseAbsent<bool>(path, outsidedata::xmlPlist("<dict>" + entry + "</dict>"), "isEnabledAppsStatistics",
+                                2 * 1024 * 1024, entry,
+                                [&] { return ConfigGroup(path).value(ConfigGroupKey::isEnabledAppsStatistics); }, false);
+}
+
+TEST(Config, OutsideDataOfEveryKindReadsAsNoCachedBreakdownQuickly) {
+    testsupport::ScopedHome home;
+    const std::string path = home.path("config.plist");
+    const std::string entry = "<key>diskUsage</key><data>AQID</data>";
+    expectEveryCaseAbsent<std::optional<Data>>(path, outsidedata::xmlPlist("<dict>" + entry + "</dict>"), "diskUsage",
+                                               8 * 1024 * 1024, entry, [&] { return Config(path).getDiskUsage(); },
+                                               std::optional<Data>());
 }

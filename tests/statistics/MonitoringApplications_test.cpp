@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <chrono>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <thread>
 
 #include "core/FileManager.h"
 #include "statistics/IconFile.h"
@@ -11,6 +16,7 @@
 #include "statistics/OVApplicationInfo.h"
 #include "statistics/RepositorySQLiteApplicationStatistics.h"
 #include "core/ConfigGroup.h"
+#include "statistics/StatisticsWriter.h"
 #include "statistics/fixtures/StatisticsFixtures.h"
 
 using namespace testsupport;
@@ -37,13 +43,14 @@ class MonitoringApplicationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FileManager::createAppFolders();
-        auto repository = std::make_shared<RepositorySQLiteApplicationStatistics>();
+        auto repository = std::make_shared<RepositorySQLiteApplicationStatistics>(writer);
         repository->createTable();
         recorder = std::make_unique<MonitoringApplications>(std::make_shared<ConfigGroup>(), observer, repository);
     }
     std::string iconPath(const std::string& name) { return IconFile::pathFor(name); }
 
     ScopedHome home;
+    std::shared_ptr<StatisticsWriter> writer = std::make_shared<StatisticsWriter>();
     std::shared_ptr<FakeObserverApplications> observer = std::make_shared<FakeObserverApplications>();
     std::unique_ptr<MonitoringApplications> recorder;
 };
@@ -94,6 +101,7 @@ TEST(ApplicationCategories, ShippedListCategorisesRealDesktopEntries) {
 TEST_F(MonitoringApplicationsTest, SwitchOnWritesTheRowAndThePngIcon) {
     writeSwitches(true, false);
     observer->subject.send(span("xterm", "debian-xterm.desktop", icon(Qt::red)));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     auto rows = queryStats("SELECT category, name, time_use, time_non_use, length(create_time) FROM stats_application");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"DEV", "xterm", "12.345679", "0.5", "19"}));
@@ -110,6 +118,7 @@ TEST_F(MonitoringApplicationsTest, SwitchOffOrUnreadableSettingsWriteNothing) {
         writeShareConfig(settings);
         observer->subject.send(span("xterm", "debian-xterm.desktop", icon(Qt::red)));
     }
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_TRUE(queryStats("SELECT * FROM stats_application").empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(iconPath("xterm"))));
 }
@@ -123,6 +132,7 @@ TEST_F(MonitoringApplicationsTest, FirstIconOfANameStaysAndARecordWithoutIconSti
     EXPECT_EQ(stored.size(), QSize(48, 48));
     EXPECT_EQ(stored.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(iconPath("bare"))));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_EQ(queryStats("SELECT name FROM stats_application").size(), 3u);
     // Nothing half-written is left beside the icons.
     EXPECT_EQ(QDir(QString::fromStdString(FolderPaths::icons())).entryList(QDir::Files).size(), 1);
@@ -133,8 +143,31 @@ TEST_F(MonitoringApplicationsTest, MissingBaseFolderPrintsTheNotOpenErrorAndKeep
     QDir(QString::fromStdString(FolderPaths::base())).removeRecursively();
     testing::internal::CaptureStdout();
     observer->subject.send(span("it's \"x\"", "x.desktop", icon(Qt::green)));
+    EXPECT_FALSE(writer->flush(std::chrono::milliseconds(300)));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Data base not opening\n");
+    EXPECT_EQ(writer->keptRows(), 1u) << "the row waits for the folder";
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(iconPath("it's \"x\""))));
+}
+
+TEST_F(MonitoringApplicationsTest, IconIsOwnerOnlyAndNeverWrittenThroughALink) {
+    writeSwitches(true, false);
+    const mode_t old = ::umask(0);
+    observer->subject.send(span("tool", "t.desktop", icon(Qt::red)));
+    const std::string victim = home.path("victim");
+    ASSERT_EQ(::symlink(victim.c_str(), iconPath("linked").c_str()), 0);  // dangling
+    observer->subject.send(span("linked", "l.desktop", icon(Qt::red)));
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::lstat(iconPath("tool").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(victim))) << "the link was followed";
+    // An Icons folder that is a link elsewhere gets nothing.
+    const std::string elsewhere = home.path("elsewhere");
+    QDir().mkpath(QString::fromStdString(elsewhere));
+    QDir(QString::fromStdString(FolderPaths::icons())).removeRecursively();
+    ASSERT_EQ(::symlink(elsewhere.c_str(), FolderPaths::icons().c_str()), 0);
+    observer->subject.send(span("moved", "m.desktop", icon(Qt::red)));
+    EXPECT_TRUE(QDir(QString::fromStdString(elsewhere)).isEmpty());
 }
 
 TEST_F(MonitoringApplicationsTest, ReleasedRecorderIgnoresRecords) {
@@ -142,5 +175,46 @@ TEST_F(MonitoringApplicationsTest, ReleasedRecorderIgnoresRecords) {
     recorder.reset();
     EXPECT_EQ(observer->subject.subscriberCount(), 0u);
     observer->subject.send(span("xterm", "debian-xterm.desktop"));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_TRUE(queryStats("SELECT * FROM stats_application").empty());
+}
+
+// Another program holds the write lock for ten seconds while a span ends every second:
+// the thread that ends the spans never waits on the lock, and every span lands once the
+// lock is gone, in order, with the lengths and the create_time it had when it ended.
+TEST_F(MonitoringApplicationsTest, SpansEndingUnderATenSecondLockLandAfterwardsInOrderWithoutBlocking) {
+    writeSwitches(true, false);
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(StatisticsDatabase::path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto locked = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest{};
+    int spans = 0;
+    for (; std::chrono::steady_clock::now() - locked < std::chrono::seconds(10); ++spans) {
+        const auto due = locked + std::chrono::seconds(spans);
+        std::this_thread::sleep_until(due);
+        const auto started = std::chrono::steady_clock::now();
+        observer->subject.send(std::make_shared<OVApplicationInfo>("span" + std::to_string(spans), "x.desktop",
+                                                                   std::nullopt, 1.25 + spans, 0.5 * spans));
+        longest = std::max(longest, std::chrono::steady_clock::now() - started);
+    }
+    EXPECT_GT(writer->keptRows(), 0u) << "the lock held the rows back";
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
+
+    // A switch read and a category lookup per span; the old insert waited up to 5 s.
+    EXPECT_LT(longest, std::chrono::milliseconds(100));
+    RecordProperty("longest_span_end_us",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
+    auto rows = queryStats("SELECT name, time_use, time_non_use, create_time FROM stats_application ORDER BY id");
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(spans));
+    for (int i = 0; i < spans; ++i) {
+        EXPECT_EQ(rows[i][0], "span" + std::to_string(i));
+        EXPECT_EQ(std::stod(rows[i][1]), 1.25 + i);
+        EXPECT_EQ(std::stod(rows[i][2]), 0.5 * i);
+    }
+    // Second-resolution texts taken a second apart, not at the insert after the lock.
+    EXPECT_LT(rows.front()[3], rows.back()[3]);
 }

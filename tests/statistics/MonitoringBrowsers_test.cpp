@@ -11,6 +11,7 @@
 #include "statistics/MonitoringBrowsers.h"
 #include "statistics/OVBrowsersUrlInfo.h"
 #include "statistics/RepositorySQLiteUrlStatistics.h"
+#include "statistics/StatisticsWriter.h"
 #include "statistics/fixtures/StatisticsFixtures.h"
 
 using namespace testsupport;
@@ -43,7 +44,7 @@ class MonitoringBrowsersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FileManager::createAppFolders();
-        auto repository = std::make_shared<RepositorySQLiteUrlStatistics>();
+        auto repository = std::make_shared<RepositorySQLiteUrlStatistics>(writer);
         repository->createTable();
         recorder = std::make_unique<MonitoringBrowsers>(std::make_shared<ConfigGroup>(), observer, repository, http,
                                                         "favicons.test");
@@ -53,6 +54,7 @@ protected:
     }
 
     ScopedHome home;
+    std::shared_ptr<StatisticsWriter> writer = std::make_shared<StatisticsWriter>();
     std::shared_ptr<FakeObserverBrowsers> observer = std::make_shared<FakeObserverBrowsers>();
     std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
     std::unique_ptr<MonitoringBrowsers> recorder;
@@ -97,6 +99,7 @@ TEST_F(MonitoringBrowsersTest, SwitchOnStoresTheRowAndFetchesTheMissingIconOnce)
     writeSwitches(false, true);
     observer->subject.send(page("https://www.youtube.com/watch?v=it's\"q\""));
     observer->subject.send(page("https://www.youtube.com/feed"));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     auto rows = queryStats("SELECT category, browser, domain, url, time_use, time_non_use FROM stats_url ORDER BY id");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], "VIDEO");
@@ -115,6 +118,7 @@ TEST_F(MonitoringBrowsersTest, SwitchOnStoresTheRowAndFetchesTheMissingIconOnce)
 TEST_F(MonitoringBrowsersTest, SwitchOffStoresNothingAndRequestsNothing) {
     writeSwitches(true, false);
     observer->subject.send(page("https://example.org/"));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_TRUE(queryStats("SELECT * FROM stats_url").empty());
     EXPECT_TRUE(http->requests.empty());
 }
@@ -128,14 +132,34 @@ TEST_F(MonitoringBrowsersTest, FailedDownloadsWriteNoFileAndAreAskedAgain) {
         EXPECT_FALSE(iconExists("example.org"));
     }
     EXPECT_EQ(http->requests.size(), 3u);
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_EQ(queryStats("SELECT * FROM stats_url").size(), 3u);
 }
 
 TEST_F(MonitoringBrowsersTest, AddressWithoutHostIsStoredWithItsFallbackDomain) {
     writeSwitches(false, true);
     observer->subject.send(page("data:text/html,hello"));
-    auto rows = queryStats("SELECT domain, category FROM stats_url");
-    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"/html,hello", "SITE"}}));
+    observer->subject.send(page("file:///home/someone/private/notes.html"));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
+    auto rows = queryStats("SELECT domain, category FROM stats_url ORDER BY id");
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"/html,hello", "SITE"},
+                                                            {"///home/someone/private/notes.html", "SITE"}}));
+    EXPECT_TRUE(http->requests.empty()) << "a local path or page content never goes to the icon service";
+}
+
+TEST_F(MonitoringBrowsersTest, DownloadedIconReplacesALinkPlantedAtItsPathAndIsOwnerOnly) {
+    writeSwitches(false, true);
+    const std::string victim = home.path("victim");
+    const std::string path = IconFile::pathFor("example.org");
+    ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);  // dangling
+    const mode_t old = ::umask(0);
+    observer->subject.send(page("https://example.org/"));
+    ::umask(old);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(victim))) << "the link was followed";
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 // The real client against a local HTTPS service. A request that must be answered gets the
@@ -180,6 +204,17 @@ TEST_F(QtHttpClientTest, AnswersStatusAndBodyAndAbandonsStallsAndHugeBodies) {
     EXPECT_LT(clock.elapsed(), 25000);
 }
 
+TEST_F(QtHttpClientTest, AServerTricklingBytesIsAbandonedAtTheRequestBound) {
+    ASSERT_GT(server.port(), 0);
+    auto o = options();
+    o.requestTimeoutMs = 1500;
+    QtHttpClient client(o);
+    const auto started = std::chrono::steady_clock::now();
+    // A byte every 0.2 s never lets the 0.5 s idle time-out fire; the whole takes 60 s.
+    EXPECT_FALSE(fetch("drip.test", client).isHttp);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+}
+
 TEST_F(QtHttpClientTest, UntrustedCertificateIsATransportFailure) {
     ASSERT_GT(server.port(), 0);
     QtHttpClient::Options plain;
@@ -192,9 +227,12 @@ TEST_F(QtHttpClientTest, RecorderStoresTheServedIconFromABrowserQueue) {
     FileManager::createAppFolders();
     writeSwitches(false, true);
     auto observer = std::make_shared<FakeObserverBrowsers>();
-    auto repository = std::make_shared<RepositorySQLiteUrlStatistics>();
-    repository->createTable();
-    MonitoringBrowsers recorder(std::make_shared<ConfigGroup>(), observer, repository,
+    // Rows are not the point here, and the writer's thread would share this process with
+    // Qt's uninstrumented network thread under ThreadSanitizer.
+    struct NoRows : IRepositoryUrlStatistics {
+        void save(const IRepositoryUrlStatisticsItem&) override {}
+    };
+    MonitoringBrowsers recorder(std::make_shared<ConfigGroup>(), observer, std::make_shared<NoRows>(),
                                 std::make_shared<QtHttpClient>(options()), server.host());
     std::thread polling([&] { observer->subject.send(page("https://ok.test/page")); });
     polling.join();

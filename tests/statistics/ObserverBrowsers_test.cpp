@@ -292,6 +292,41 @@ TEST_F(ObserverBrowsersTest, MonitorErrorsArePrintedWithTheBrowserNameAndTheErro
               "Browser chromium error: browser(type: windowIsNotExists)\n");
 }
 
+TEST_F(ObserverBrowsersTest, AnErrorRepeatedByEveryCheckIsPrintedOncePerStartOfItsBrowser) {
+    const std::string noApplication =
+        "Browser chromium error: browser(type: appleScriptExecute(comment: Optional(\"no accessible application of "
+        "chromium\")))\n";
+    const std::string noWindow =
+        "Browser chromium error: browser(type: appleScriptExecute(comment: Optional(\"no active window of "
+        "chromium\")))\n";
+    auto fireWith = [&](const std::shared_ptr<FakeTimer>& timer, const std::string& reason, int times) {
+        fakes.scripts->set({scripts::ScriptRun::Status::failed, reason});
+        for (int i = 0; i < times; ++i) timer->fire();
+    };
+
+    // A browser started before accessibility was on: 35 checks, one line.
+    auto chromium = activate("chromium");
+    ::testing::internal::CaptureStdout();
+    fireWith(chromium, "no accessible application of chromium", 35);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), noApplication);
+
+    // Another error is printed, and going back to the first one prints it again.
+    ::testing::internal::CaptureStdout();
+    fireWith(chromium, "no active window of chromium", 2);
+    fireWith(chromium, "no accessible application of chromium", 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), noWindow + noApplication);
+
+    // A new start of the browser prints it once more, and so does a failure after a page.
+    activate("xterm");
+    chromium = activate("chromium");
+    ::testing::internal::CaptureStdout();
+    fireWith(chromium, "no accessible application of chromium", 3);
+    fakes.scripts->prints("http://localhost:8000/one.html");
+    chromium->fire();
+    fireWith(chromium, "no accessible application of chromium", 3);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), noApplication + noApplication);
+}
+
 namespace {
 
 // A clock that polling threads may read while the main thread moves it.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The whole program with a real browser on a real X server: Debian's Chromium shows two
-# pages of a local web server; bringing it to the front, going from one page to the other
-# and then activating another window leaves two rows in stats_url with the browser, domain,
-# address and category, and the site icon is asked of the configured local favicon host.
-# Chromium is read over the accessibility bus of a private session bus.
+# pages of a local web server, an inline-data page and the blank page, each typed into the
+# address bar; bringing
+# it to the front, going from page to page and then activating another window leaves one
+# row in stats_url per page with a domain (the blank page has none), with the browser,
+# domain, whole address and category, and the site icon is asked of the configured local
+# favicon host. Chromium is read over the accessibility bus of a private session bus.
 set -euo pipefail
 program=$1
 resources=$2
@@ -83,7 +85,16 @@ sandbox=()
 GNOME_ACCESSIBILITY=1 "$browser" "${sandbox[@]}" --user-data-dir="$work/profile" --no-first-run \
   --no-default-browser-check --disable-gpu --password-store=basic --window-size=900,700 --window-position=0,0 \
   "http://localhost:$port/one.html" >"$work/chromium.log" 2>&1 &
-tray_pids+=($!)
+chromium_pid=$!
+tray_pids+=($chromium_pid)
+# Chromium can end by itself while its address bar is typed into; that is said as such, not
+# as a missing row.
+alive() {
+  kill -0 "$chromium_pid" 2>/dev/null && return 0
+  local status=0
+  wait "$chromium_pid" 2>/dev/null || status=$?
+  fail "chromium ended by itself (exit status $status) while its address bar was typed into"
+}
 # Chromium maps and drops windows of its own while it starts, and a window going away in
 # the middle of a search ends that search empty: ask again until one stays.
 window=""
@@ -101,19 +112,33 @@ activate "$window"
 # Polling every 2 s: the page is current once a check has read it; give it a few checks.
 wait_for 'grep -q "GET /one.html" "$work/http.log"' 10 "chromium did not load page one"
 sleep 5
-xdotool key --window "$window" ctrl+l
-xdotool type --delay 20 "http://localhost:$port/two.html"
-xdotool key Return
-wait_for 'grep -q "GET /two.html" "$work/http.log"' 10 "chromium did not load page two"
-wait_for '[ "$(sql "SELECT count(*) FROM stats_url")" -ge 1 ]' 15 "no row after going to page two"
+go() {  # go ADDRESS: typed into the address bar
+  alive
+  xdotool key --window "$window" ctrl+l
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+}
+rows() { sql "SELECT count(*) FROM stats_url"; }
+go "http://localhost:$port/two.html"
+wait_for 'alive && grep -q "GET /two.html" "$work/http.log"' 10 "chromium did not load page two"
+wait_for 'alive && [ "$(rows)" -ge 1 ]' 15 "no row after going to page two"
+sleep 3
+go "data:text/html,hello"
+wait_for 'alive && [ "$(rows)" -ge 2 ]' 15 "no row after going to the inline-data page"
+sleep 3
+# The blank page ends the inline page's span although it is itself never recorded.
+go "about:blank"
+wait_for 'alive && [ "$(rows)" -ge 3 ]' 15 "no row after going to the blank page"
 sleep 3
 activate "$term"
-wait_for '[ "$(sql "SELECT count(*) FROM stats_url")" -ge 2 ]' 10 "no row after activating another window"
+sleep 3
+alive
 
 rows=$(sql "SELECT browser || ' ' || domain || ' ' || url || ' ' || category FROM stats_url ORDER BY id")
 echo "$rows"
 expected="chromium localhost http://localhost:$port/one.html PROD
-chromium localhost http://localhost:$port/two.html PROD"
+chromium localhost http://localhost:$port/two.html PROD
+chromium /html,hello data:text/html,hello SITE"
 [ "$rows" = "$expected" ] || fail "rows differ from: $expected"
 sql "SELECT count(*) FROM stats_url WHERE time_use <= 0 OR time_non_use <> 0 OR length(create_time) <> 19" \
   | grep -qx 0 || fail "rows with a wrong time"
@@ -123,7 +148,7 @@ if $trusted; then
   wait_for 'grep -qx "GET $ORVELIN_FAVICON_HOST /s2/favicons?domain=localhost&sz=64" "$work/favicon.log" 2>/dev/null' 10 \
     "no favicon request at the configured host"
   wait_for '[ -s "$icon" ]' 10 "no icon file for localhost"
-  [ "$(grep -c "^GET" "$work/favicon.log")" -eq 1 ] || fail "the icon was asked more than once"
+  [ "$(grep -c "^GET .*domain=localhost&" "$work/favicon.log")" -eq 1 ] || fail "the icon was asked more than once"
 else
   wait_for 'grep -q "^handshake failed" "$work/favicon.log" 2>/dev/null' 10 "no connection to the configured favicon host"
   [ ! -e "$icon" ] || fail "an icon file from an untrusted service"
@@ -132,6 +157,6 @@ fi
 
 # No page span goes on while another program is in front.
 sleep 3
-[ "$(sql "SELECT count(*) FROM stats_url")" -eq 2 ] || fail "rows written while xterm was in front"
+[ "$(rows)" -eq 3 ] || fail "rows written while xterm was in front"
 grep -q "Browser chromium error" "$work/out.log" && echo "(monitor errors printed, as expected while chromium started or lost the front)"
 echo "browsers end to end: ok"

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <regex>
 
 #include "core/Localized.h"
 #include "platform/plist/PropertyList.h"
+#include "support/LibplistNode.h"
+#include "support/OutsideData.h"
 
 namespace {
 
@@ -36,7 +39,7 @@ TEST(DiskFileSpaceUsageItem, RoundTripsNineItemsInOrderAsABinaryPropertyList) {
 
 TEST(DiskFileSpaceUsageItem, EncodesTheTypeAsADictionaryWithOneEmptyDictionary) {
     const auto data = DiskFileSpaceUsageItem::encode({{"X", InternalDiskUsageType::music, 2, "2 GB"}});
-    plist::Node root = plist::parse(data);
+    testsupport::PlistNode root = testsupport::parseNode(data);
     ASSERT_EQ(plist_get_node_type(root.get()), PLIST_ARRAY);
     plist_t element = plist_array_get_item(root.get(), 0);
     EXPECT_EQ(plist_dict_get_size(element), 4u);
@@ -53,16 +56,16 @@ TEST(DiskFileSpaceUsageItem, EncodesTheTypeAsADictionaryWithOneEmptyDictionary) 
 TEST(DiskFileSpaceUsageItem, DecodesListsWrittenByOtherWriters) {
     // Written by plistutil (libplist-utils) from diskUsage.xml, and by Python's plistlib
     // (an integer size, an extra key, other key orders).
-    auto fromPlistutil = DiskFileSpaceUsageItem::decode(*plist::readFile(fixture("diskUsage-plistutil.bplist")));
+    auto fromPlistutil = DiskFileSpaceUsageItem::decode(*plist::readRegularFile(fixture("diskUsage-plistutil.bplist"), 1 << 20));
     ASSERT_EQ(fromPlistutil.size(), 2u);
     EXPECT_EQ(fromPlistutil[0], DiskFileSpaceUsageItem("0E2B1F6A-9C55-4C7B-8D0E-2A7B3C9D4E11",
                                                        InternalDiskUsageType::documents, 3, "3.22 GB"));
     EXPECT_EQ(fromPlistutil[1].type(), InternalDiskUsageType::other);
     EXPECT_EQ(fromPlistutil[1].size(), 395.5);
     EXPECT_EQ(fromPlistutil[1].sizeFormatted(), "395.50 Гб");  // a UTF-16 string
-    EXPECT_EQ(DiskFileSpaceUsageItem::decode(*plist::readFile(fixture("diskUsage.xml"))), fromPlistutil);
+    EXPECT_EQ(DiskFileSpaceUsageItem::decode(*plist::readRegularFile(fixture("diskUsage.xml"), 1 << 20)), fromPlistutil);
 
-    auto fromPython = DiskFileSpaceUsageItem::decode(*plist::readFile(fixture("diskUsage-python.bplist")));
+    auto fromPython = DiskFileSpaceUsageItem::decode(*plist::readRegularFile(fixture("diskUsage-python.bplist"), 1 << 20));
     ASSERT_EQ(fromPython.size(), 2u);
     EXPECT_EQ(fromPython[0], DiskFileSpaceUsageItem("A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D", InternalDiskUsageType::music,
                                                     2, "2.50 GB"));
@@ -72,7 +75,7 @@ TEST(DiskFileSpaceUsageItem, DecodesListsWrittenByOtherWriters) {
 
 // One element built by the case, the rest of a valid list around it.
 plist::Bytes listWith(const std::function<void(plist_t element, plist_t type)>& change) {
-    plist::Node array(plist_new_array());
+    testsupport::PlistNode array(plist_new_array());
     for (int i = 0; i < 2; ++i) {
         plist_t element = plist_new_dict();
         plist_dict_set_item(element, "id", plist_new_string("ID"));
@@ -84,7 +87,7 @@ plist::Bytes listWith(const std::function<void(plist_t element, plist_t type)>& 
         if (i == 1) change(element, type);
         plist_array_append_item(array.get(), element);
     }
-    return plist::toBinary(array.get());
+    return testsupport::binaryOf(array.get());
 }
 
 struct StrictCase {
@@ -134,12 +137,99 @@ TEST(DiskFileSpaceUsageItem, DecodingIgnoresKeysThatAreNoCaseName) {
 }
 
 TEST(DiskFileSpaceUsageItem, DecodingFailsOnWhatIsNoListOfDictionaries) {
-    plist::Node dict(plist_new_dict());
-    plist::Node arrayOfText(plist_new_array());
+    testsupport::PlistNode dict(plist_new_dict());
+    testsupport::PlistNode arrayOfText(plist_new_array());
     plist_array_append_item(arrayOfText.get(), plist_new_string("x"));
-    const plist::Bytes inputs[] = {{}, {'n', 'o', 'p', 'e'}, plist::toBinary(dict.get()), plist::toBinary(arrayOfText.get())};
+    const plist::Bytes inputs[] = {{}, {'n', 'o', 'p', 'e'}, testsupport::binaryOf(dict.get()), testsupport::binaryOf(arrayOfText.get())};
     for (const auto& input : inputs) {
         EXPECT_THROW(DiskFileSpaceUsageItem::decode(input), DiskFileSpaceUsageItem::DecodingError) << input.size();
+    }
+}
+
+// The cached breakdown comes from a file any program of the user can write: each kind
+// of hostile data is undecodable, quickly, and never brings the program down.
+TEST(DiskFileSpaceUsageItem, OutsideDataOfEveryKindIsUndecodableQuickly) {
+    using outsidedata::BinaryPlist;
+    // One valid element around which each case is built.
+    auto element = [](BinaryPlist& p, std::size_t idKey, std::size_t id, std::size_t formatted) {
+        return p.dict({{idKey, id},
+                       {p.ascii("type"), p.dict({{p.ascii("music"), p.dict({})}})},
+                       {p.ascii("size"), p.real(1)},
+                       {p.ascii("sizeFormatted"), formatted}});
+    };
+    auto list = [&](const std::function<std::size_t(BinaryPlist&)>& odd) {
+        BinaryPlist p;
+        std::size_t good = element(p, p.ascii("id"), p.ascii("ID"), p.ascii("1 GB"));
+        return p.finish(p.array({good, odd(p)}));
+    };
+    const auto valid = DiskFileSpaceUsageItem::encode(nineItems());
+    struct Case {
+        const char* what;
+        outsidedata::Bytes data;
+    };
+    auto bytesOf = [](const std::string& text) { return outsidedata::Bytes(text.begin(), text.end()); };
+    const Case cases[] = {
+        {"empty", {}},
+        {"truncated", outsidedata::Bytes(valid.begin(), valid.begin() + valid.size() / 2)},
+        {"huge: 100 000 items",
+         [&] {
+             BinaryPlist p;
+             std::vector<std::size_t> elements;
+             for (int i = 0; i < 100000; ++i) elements.push_back(element(p, p.ascii("id"), p.ascii("ID"), p.ascii("1 GB")));
+             return p.finish(p.array(elements));
+         }()},
+        {"many items within the size: 33 slices", DiskFileSpaceUsageItem::encode(Items(33, nineItems()[0]))},
+        {"many items within the size: one element referenced 100 000 times",
+         [&] {
+             BinaryPlist p;
+             std::size_t one = element(p, p.ascii("id"), p.ascii("ID"), p.ascii("1 GB"));
+             return p.finish(p.array(std::vector<std::size_t>(100000, one)));
+         }()},
+        {"deep XML", bytesOf(outsidedata::xmlPlist(outsidedata::repeat("<array>", 100000) +
+                                                    outsidedata::repeat("</array>", 100000)))},
+        {"deep binary",
+         [] {
+             BinaryPlist p;
+             std::size_t inner = p.array({});
+             for (int i = 1; i < 100000; ++i) inner = p.array({inner});
+             return p.finish(inner);
+         }()},
+        {"deep inside an element",
+         list([&](BinaryPlist& p) {
+             std::size_t inner = p.dict({});
+             for (int i = 0; i < 20; ++i) inner = p.dict({{p.ascii("x"), inner}});
+             return p.dict({{p.ascii("id"), p.ascii("ID")},
+                            {p.ascii("type"), p.dict({{p.ascii("music"), inner}})},
+                            {p.ascii("size"), p.real(1)},
+                            {p.ascii("sizeFormatted"), p.ascii("1 GB")}});
+         })},
+        {"NUL in a string",
+         list([&](BinaryPlist& p) { return element(p, p.ascii("id"), p.utf16({u'I', u'\0', u'D'}), p.ascii("1 GB")); })},
+        {"NUL in an ASCII string",
+         list([&](BinaryPlist& p) { return element(p, p.ascii("id"), p.ascii(std::string("I\0D", 3)), p.ascii("1 GB")); })},
+        {"NUL in a key",
+         list([&](BinaryPlist& p) { return element(p, p.utf16({u'i', u'd', u'\0', u'x'}), p.ascii("ID"), p.ascii("1 GB")); })},
+        {"NUL in a case key",
+         list([&](BinaryPlist& p) {
+             return p.dict({{p.ascii("id"), p.ascii("ID")},
+                            {p.ascii("type"), p.dict({{p.utf16({u'm', u'u', u's', u'i', u'c', u'\0'}), p.dict({})}})},
+                            {p.ascii("size"), p.real(1)},
+                            {p.ascii("sizeFormatted"), p.ascii("1 GB")}});
+         })},
+        {"NUL in XML", bytesOf(outsidedata::xmlPlist("<array><dict><key>id</key><string>I" + std::string(1, '\0') +
+                                                      "D</string></dict></array>"))},
+        {"a long string", list([&](BinaryPlist& p) {
+             return element(p, p.ascii("id"), p.ascii(std::string(4096, 'I')), p.ascii("1 GB"));
+         })},
+        {"a reference out of the table", list([&](BinaryPlist& p) { return p.array({999999}); })},
+        {"an element holding itself", list([&](BinaryPlist& p) { return p.array({2}); })},
+    };
+    ASSERT_EQ(DiskFileSpaceUsageItem::decode(valid).size(), 9u);
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_THROW(DiskFileSpaceUsageItem::decode(c.data), DiskFileSpaceUsageItem::DecodingError) << c.what;
+        // Generous: the worst of these took minutes or crashed before.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.what;
     }
 }
 

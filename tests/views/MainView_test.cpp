@@ -3,7 +3,10 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
+#include <QCursor>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -88,6 +91,53 @@ TEST_F(MainViewTest, TheCardsFollowEachOtherInTheirOrderAcrossTheListsWidth) {
         }
     }
     EXPECT_EQ(view.cardList()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(MainViewTest, ScrollingUnderAStillPointerMovesTheHoverWithTheCards) {
+    MainView view(factory);
+    view.move(300, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // A taller first card makes the list scroll by whole cards.
+    view.cpuCard()->setFixedHeight(200);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view.cardList()->verticalScrollBar()->maximum() > 100; }));
+    std::vector<MonitoringCardFrame*> cards{view.cpuCard(), view.ramCard(), view.internalDiskCard(), view.networkCard(),
+                                            view.connectedDevicesCard()};
+    auto hovered = [&] {
+        std::vector<bool> out;
+        out.push_back(view.cpuCard()->viewModel()->isHover());
+        out.push_back(view.ramCard()->viewModel()->isHover());
+        out.push_back(view.internalDiskCard()->viewModel()->isHover());
+        out.push_back(view.networkCard()->viewModel()->isHover());
+        out.push_back(view.connectedDevicesCard()->viewModel()->isHover());
+        return out;
+    };
+    auto underPointer = [&] {
+        std::vector<bool> out;
+        for (auto* card : cards) {
+            QPoint at = card->mapFromGlobal(QCursor::pos());
+            QPoint inList = view.cardList()->viewport()->mapFromGlobal(QCursor::pos());
+            out.push_back(card->rect().contains(at) && view.cardList()->viewport()->rect().contains(inList));
+        }
+        return out;
+    };
+
+    // The pointer on the first card, near its lower edge.
+    QTest::mouseMove(view.cpuCard(), QPoint(100, 190));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view.cpuCard()->viewModel()->isHover(); }));
+    const std::vector<bool> before = underPointer();
+
+    // One notch of the wheel, the pointer still; the card hands the wheel on to the list.
+    QWidget* viewport = view.cardList()->viewport();
+    const QPoint local = viewport->mapFromGlobal(QCursor::pos());
+    QWheelEvent wheel(QPointF(local), QPointF(QCursor::pos()), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    ASSERT_GT(view.cardList()->verticalScrollBar()->value(), 0);
+    const std::vector<bool> after = underPointer();
+    ASSERT_NE(after, before) << "the scroll moved another card under the pointer";
+    EXPECT_FALSE(after[0]);
+    EXPECT_EQ(hovered(), after) << "only the card now under the pointer is lit";
 }
 
 TEST_F(MainViewTest, LogoTitleAndTheGapBetweenThemOpenTheCompanionApplication) {

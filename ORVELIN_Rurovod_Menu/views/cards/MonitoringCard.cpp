@@ -26,6 +26,8 @@ QHBoxLayout* titleRow(const QString& symbol, TextView* title, QWidget* parent) {
     row->setSpacing(kRowSpacing);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(icon(symbol, 14, parent), 0, Qt::AlignVCenter);
+    // A long title (a disk's name) gives way to the value beside it.
+    title->setElideMode(Qt::ElideRight);
     row->addWidget(title, 0, Qt::AlignVCenter);
     return row;
 }

@@ -37,8 +37,8 @@ namespace CardParts {
 QLabel* icon(const QString& symbol, int side, QWidget* parent);
 // A text in "SFUIDisplay-Medium" at the size given; animated, its changes cross-fade.
 TextView* text(double size, bool animatesChanges, QWidget* parent);
-// The title row of a card: icon (14 x 14), title in Medium 14, then a flexible space
-// unless the caller adds more.
+// The title row of a card: icon (14 x 14), title in Medium 14 (elided when short of
+// room), then a flexible space unless the caller adds more.
 QHBoxLayout* titleRow(const QString& symbol, TextView* title, QWidget* parent);
 
 inline constexpr int kRowSpacing = 8;  // the default spacing between the items of a row

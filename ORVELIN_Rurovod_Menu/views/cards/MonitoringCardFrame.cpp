@@ -1,6 +1,8 @@
 #include "views/cards/MonitoringCardFrame.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,6 +97,8 @@ void MonitoringCardFrame::presentDetails() {
     if (!window()->isVisible()) return;  // nothing to anchor to yet
     detailsPopover_ = new DetailsPopover(this, makeDetailsContent());
     connect(detailsPopover_, &DetailsPopover::dismissed, this, &MonitoringCardFrame::detailsDismissed);
+    connect(detailsPopover_, &DetailsPopover::pointerMoved, this,
+            [this](QPoint at) { cardsFollowPointer(window(), at); });
     detailsPopover_->present();
 }
 
@@ -109,9 +113,11 @@ void MonitoringCardFrame::closeDetails() {
 
 void MonitoringCardFrame::detailsDismissed() {
     std::optional<QPoint> press;
+    Qt::MouseButton button = Qt::NoButton;
     if (detailsPopover_) {
         DetailsPopover* popover = detailsPopover_;
         press = popover->dismissingPress();
+        button = popover->dismissingButton();
         detailsPopover_ = nullptr;
         popover->deleteLater();
     }
@@ -124,10 +130,37 @@ void MonitoringCardFrame::detailsDismissed() {
         host->close();
         return;
     }
-    // While the details were open the popup held the pointer, so leaving the card was
-    // not seen: take the pointer's place now.
-    bool inside = rect().contains(mapFromGlobal(QCursor::pos()));
+    // While the details were open the popup held the pointer, so the cards saw no
+    // motion of their own: take the pointer's place now.
+    cardsFollowPointer(host, QCursor::pos());
+    // The press that closed the details goes on to another card it landed on, so that
+    // one click opens that card's details; on this card it only closed them.
+    if (!press || button != Qt::LeftButton) return;
+    for (auto* card : host->findChildren<MonitoringCardFrame*>()) {
+        if (card == this || !card->isUnderPointer(*press)) continue;
+        QMouseEvent replay(QEvent::MouseButtonPress, QPointF(card->mapFromGlobal(*press)), QPointF(*press), Qt::LeftButton,
+                           Qt::LeftButton, QGuiApplication::keyboardModifiers());
+        QCoreApplication::sendEvent(card, &replay);
+        break;
+    }
+}
+
+bool MonitoringCardFrame::isUnderPointer(const QPoint& globalPosition) const {
+    if (!isVisible() || !rect().contains(mapFromGlobal(globalPosition))) return false;
+    // The list shows part of a card scrolled towards its edges; the rest is not there.
+    for (const QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (!w->rect().contains(w->mapFromGlobal(globalPosition))) return false;
+    return true;
+}
+
+void MonitoringCardFrame::followPointer(const QPoint& globalPosition) {
+    bool inside = isUnderPointer(globalPosition);
     if (inside != isHover()) setIsHover(inside);
+}
+
+void MonitoringCardFrame::cardsFollowPointer(QWidget* root, const QPoint& globalPosition) {
+    if (!root) return;
+    for (auto* card : root->findChildren<MonitoringCardFrame*>()) card->followPointer(globalPosition);
 }
 
 void MonitoringCardFrame::paintEvent(QPaintEvent*) {

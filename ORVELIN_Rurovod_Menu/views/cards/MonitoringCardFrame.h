@@ -36,6 +36,14 @@ public:
     // popover's own content, so the request is recorded on the card and nothing more.
     bool disablesInteractiveDismissal() const { return disablesInteractiveDismissal_; }
 
+    // Takes the pointer's place without waiting for an enter or leave of the card's own:
+    // the card is lit when the screen point lies on the part of it that is shown. For
+    // the times the card sees no motion: the list scrolled under a still pointer, or an
+    // open details popover holds the pointer.
+    void followPointer(const QPoint& globalPosition);
+    // The same for every card inside root.
+    static void cardsFollowPointer(QWidget* root, const QPoint& globalPosition);
+
 protected:
     MonitoringCardFrame(std::shared_ptr<VMFactory> vmFactory, QWidget* parent);
 
@@ -74,6 +82,7 @@ private:
     void presentDetails();
     void closeDetails();
     void detailsDismissed();
+    bool isUnderPointer(const QPoint& globalPosition) const;
 
     std::shared_ptr<VMFactory> vmFactory_;
     QVBoxLayout* contentLayout_;

@@ -62,6 +62,7 @@ void MonitoringConnectedDevicesView::updateContent() {
         row->setSpacing(CardParts::kRowSpacing);
         auto* name = CardParts::text(12, false, this);
         name->setText(QString::fromStdString(device.name()));
+        name->setElideMode(Qt::ElideRight);
         auto* capacity = CardParts::text(12, false, this);
         capacity->setText(QString::fromStdString(device.availiableCapacity()));
         capacity->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);

@@ -159,7 +159,10 @@ void LineChartView::paintEvent(QPaintEvent*) {
         return;
     }
 
-    const QPolygonF line = linePoints(area);
+    // The value axis stops half the top line's width short of both edges, so that a line
+    // resting on the axis top or at its bottom is drawn whole, not cut along its middle.
+    const double inset = topLine_ ? topLine_->stroke.width / 2 : 0;
+    const QPolygonF line = linePoints(area.adjusted(0, inset, 0, -inset));
     QPainterPath fill;
     fill.moveTo(line.first().x(), area.bottom());
     for (const QPointF& p : line) fill.lineTo(p);

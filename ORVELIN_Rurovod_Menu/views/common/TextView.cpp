@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 TextView::TextView(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
     : QWidget(parent), text_(text), font_(font), color_(color) {
@@ -40,6 +41,12 @@ void TextView::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
+void TextView::setElideMode(Qt::TextElideMode mode) {
+    elideMode_ = mode;
+    updateGeometry();
+    update();
+}
+
 void TextView::setUnderline(bool underline) {
     font_.setUnderline(underline);
     updateGeometry();
@@ -65,8 +72,16 @@ QSize TextView::sizeHint() const {
 }
 
 QSize TextView::minimumSizeHint() const {
+    QSize full = sizeHint();
+    if (elideMode_ == Qt::ElideNone) return full;
     const QMargins m = contentsMargins();
-    return {m.left() + m.right(), QFontMetrics(font_).height() + m.top() + m.bottom()};
+    const int ellipsis = QFontMetrics(font_).horizontalAdvance(QStringLiteral("…")) + 1 + m.left() + m.right();
+    return {std::min(full.width(), ellipsis), full.height()};
+}
+
+QString TextView::shown(const QString& text) const {
+    if (elideMode_ == Qt::ElideNone) return text;
+    return QFontMetrics(font_).elidedText(text, elideMode_, contentsRect().width());
 }
 
 void TextView::paintEvent(QPaintEvent*) {
@@ -78,8 +93,8 @@ void TextView::paintEvent(QPaintEvent*) {
     const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment_));
     if (progress_ < 1 && !previous_.isEmpty()) {
         painter.setOpacity(opacity_ * (1 - progress_));
-        painter.drawText(contentsRect(), flags, previous_);
+        painter.drawText(contentsRect(), flags, shown(previous_));
     }
     painter.setOpacity(opacity_ * progress_);
-    painter.drawText(contentsRect(), flags, text_);
+    painter.drawText(contentsRect(), flags, shown(text_));
 }

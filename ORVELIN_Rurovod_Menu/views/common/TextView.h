@@ -9,6 +9,8 @@
 // One line of text in a face and a colour, used by every view of the popover. With a
 // change animation, a new text cross-fades over the old one (linear, 0.1 s); without,
 // it replaces it at once. Clicks go through it to the view it sits in.
+// A text is never cut: by default it keeps its full width in any row; a text given an
+// elide mode (a name beside a value) gives way instead and ends in "…".
 class TextView : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,12 @@ public:
     // follow the layout direction.
     void setAlignment(Qt::Alignment alignment);
     void setUnderline(bool underline);
+    // Qt::ElideNone (the default): the text's full width is its minimum width. Otherwise
+    // the view may be narrower than its text, which it then elides on that side.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return elideMode_; }
+    // The text as drawn at the present width.
+    QString shownText() const { return shown(text_); }
     // Extra space between letters, in pixels.
     void setLetterSpacing(double pixels);
     // Opacity of the whole text, without animation.
@@ -33,18 +41,20 @@ public:
     double progress() const { return progress_; }
 
     QSize sizeHint() const override;
-    // A row short of room clips the text rather than pushing its neighbours out.
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString shown(const QString& text) const;
+
     QString text_;
     QString previous_;
     QFont font_;
     QColor color_;
     Qt::Alignment alignment_ = Qt::AlignLeading | Qt::AlignVCenter;
+    Qt::TextElideMode elideMode_ = Qt::ElideNone;
     bool animatesChanges_ = false;
     double opacity_ = 1;
     double progress_ = 1;

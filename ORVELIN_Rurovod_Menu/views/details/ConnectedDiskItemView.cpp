@@ -43,6 +43,7 @@ ConnectedDiskItemView::ConnectedDiskItemView(const IConnectedDiskItem& item, QWi
     icon->setPixmap(Symbols::symbol(Symbols::externaldrive, {12, 12}, color, devicePixelRatioF()));
     labelRow->addWidget(icon);
     name_ = new TextView({}, font, color);
+    name_->setElideMode(Qt::ElideRight);  // the size beside it keeps its room
     labelRow->addWidget(name_);
     size_ = addLine(column(), label);
     usageSize_ = addLine(column(), new TextView(text(Localized::diskUsed()), font, color));

@@ -19,6 +19,7 @@ DetailsFrameView::DetailsFrameView(int height, const QString& title, Options opt
     column->setContentsMargins(10, 16, 10, 10);
     column->setSpacing(kDefaultSpacing);
     title_->setContentsMargins(6, 0, 0, 0);
+    title_->setElideMode(Qt::ElideRight);  // a CPU's or a disk's name can be long
     column->addWidget(title_);
     body_->setSpacing(10);
     body_->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "viewmodels/IMonitoringConnectedDevicesDetailsViewModel.h"
 #include "views/Color.h"
 #include "views/Fonts.h"
+#include "views/common/OverlayScrollBar.h"
 #include "views/common/TextView.h"
 #include "views/details/ConnectedDiskItemView.h"
 
@@ -21,7 +22,6 @@ MonitoringConnectedDevicesDetailsView::MonitoringConnectedDevicesDetailsView(
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidgetResizable(true);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget;
@@ -33,6 +33,8 @@ MonitoringConnectedDevicesDetailsView::MonitoringConnectedDevicesDetailsView(
     list_->addWidget(empty_);
     list_->addStretch(1);
     scroll_->setWidget(content);
+    // Over the rows' edge rather than beside them, seen while scrolling or under the pointer.
+    scrollBar_ = new OverlayScrollBar(scroll_);
     body()->addWidget(scroll_, 1);
     refresh();
     changes_ = viewModel_->observeChanges([this] { refresh(); });

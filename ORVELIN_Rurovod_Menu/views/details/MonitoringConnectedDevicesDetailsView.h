@@ -9,6 +9,7 @@
 
 class IMonitoringConnectedDevicesDetailsViewModel;
 class ConnectedDiskItemView;
+class OverlayScrollBar;
 class QScrollArea;
 class TextView;
 
@@ -25,12 +26,14 @@ public:
     std::vector<ConnectedDiskItemView*> rows() const;
     TextView* emptyText() const { return empty_; }
     QScrollArea* scrollArea() const { return scroll_; }
+    OverlayScrollBar* scrollBar() const { return scrollBar_; }
 
 private:
     void refresh();
 
     std::shared_ptr<IMonitoringConnectedDevicesDetailsViewModel> viewModel_;
     QScrollArea* scroll_;
+    OverlayScrollBar* scrollBar_;
     QVBoxLayout* list_;
     TextView* empty_;
     std::vector<std::pair<QUuid, ConnectedDiskItemView*>> rows_;

@@ -2,90 +2,88 @@
 // the accessibility bus. Takes the browser's executable name; exits with 1 and a reason on
 // standard error when the browser has no active window or no page.
 //
-// The address is the top-level web document's own attribute ("URI" in Chromium, "DocURL"
-// in Firefox): the address bar drops the scheme and shows typed text.
+// The bus is read by `orvelin_atspi_reader`, which stays running for that browser and
+// session: a check costs one local round trip instead of a new process with a new bus
+// connection and a fresh look at the browser's tree. The first check starts it.
 
-#include <atspi/atspi.h>
-
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "platform/procfs/ProcessExecutable.h"
+#include "platform/atspi/tools/ReaderSocket.h"
 
 namespace {
 
-// Named as the front-application layer names the browser's process.
-std::string executableName(int pid) {
-    return pid > 0 ? procfs::executableNameOfProcess(static_cast<std::uint32_t>(pid)).value_or("") : std::string();
-}
-
-bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
-    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
-    bool has = states && atspi_state_set_contains(states, state);
-    if (states) g_object_unref(states);
-    return has;
-}
-
-AtspiAccessible* activeFrame(AtspiAccessible* application) {
-    GError* error = nullptr;
-    int count = atspi_accessible_get_child_count(application, &error);
-    g_clear_error(&error);
-    for (int i = 0; i < count; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(application, i, &error);
-        g_clear_error(&error);
-        if (!child) continue;
-        if (hasState(child, ATSPI_STATE_ACTIVE)) return child;
-        g_object_unref(child);
+int connectToReader(const sockaddr_un& address, socklen_t length) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        ::close(fd);
+        return -1;
     }
-    return nullptr;
+    return fd;
 }
 
-// The first showing web document below the frame, in tree order: the top-level page,
-// not one of its frames.
-AtspiAccessible* showingDocument(AtspiAccessible* frame) {
-    AtspiCollection* collection = atspi_accessible_get_collection_iface(frame);
-    if (!collection) return nullptr;
-    GArray* stateList = g_array_new(FALSE, FALSE, sizeof(AtspiStateType));
-    AtspiStateType showing = ATSPI_STATE_SHOWING;
-    g_array_append_val(stateList, showing);
-    AtspiStateSet* states = atspi_state_set_new(stateList);
-    GArray* roles = g_array_new(FALSE, FALSE, sizeof(AtspiRole));
-    AtspiRole document = ATSPI_ROLE_DOCUMENT_WEB;
-    g_array_append_val(roles, document);
-    AtspiMatchRule* rule = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE,
-                                                roles, ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_NONE,
-                                                FALSE);
-    GError* error = nullptr;
-    GArray* matches = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
-    g_clear_error(&error);
-    AtspiAccessible* found = nullptr;
-    if (matches && matches->len > 0) found = static_cast<AtspiAccessible*>(g_object_ref(g_array_index(matches, AtspiAccessible*, 0)));
-    if (matches) {
-        for (guint i = 0; i < matches->len; ++i) g_object_unref(g_array_index(matches, AtspiAccessible*, i));
-        g_array_free(matches, TRUE);
-    }
-    g_object_unref(rule);
-    g_object_unref(states);
-    g_array_free(stateList, TRUE);
-    g_array_free(roles, TRUE);
-    g_object_unref(collection);
-    return found;
+std::string readerPath() {
+    char self[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "orvelin_atspi_reader";
+    std::string path(self, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + "orvelin_atspi_reader";
 }
 
-std::string documentAddress(AtspiAccessible* accessible) {
-    AtspiDocument* document = atspi_accessible_get_document_iface(accessible);
-    if (!document) return {};
-    std::string address;
-    for (const char* attribute : {"URI", "DocURL"}) {
-        GError* error = nullptr;
-        gchar* value = atspi_document_get_document_attribute_value(document, const_cast<gchar*>(attribute), &error);
-        g_clear_error(&error);
-        if (value && *value) address = value;
-        g_free(value);
-        if (!address.empty()) break;
+// Binds the socket here, so connections made meanwhile wait in its backlog, and hands it
+// to a reader in a session of its own: the script runner ends the check's process group,
+// and the reader must outlive it. False when another process holds the name already.
+bool startReader(const std::string& browser, const sockaddr_un& address, socklen_t length) {
+    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (listener < 0) return false;
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(listener, 16) != 0) {
+        ::close(listener);
+        return false;
     }
-    g_object_unref(document);
-    return address;
+    std::string path = readerPath();
+    std::string fd = std::to_string(listener);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0) ::_exit(0);
+        if (::chdir("/") != 0) ::_exit(127);
+        // Nothing of the runner's: it waits for its pipes to close.
+        int null = ::open("/dev/null", O_RDWR);
+        for (int standard = 0; standard < 3; ++standard) ::dup2(null, standard);
+        ::close_range(3, static_cast<unsigned>(listener) - 1, 0);
+        ::close_range(static_cast<unsigned>(listener) + 1, ~0u, 0);
+        ::execl(path.c_str(), path.c_str(), "--listen-fd", fd.c_str(), browser.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(listener);
+    if (child < 0) return false;
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    return true;
+}
+
+// The reader's answer; false when it closed without one (it was ending just then).
+bool readAnswer(int fd, char& status, std::string& text) {
+    std::string answer;
+    char buffer[65536];
+    while (answer.size() <= atspi_reader::addressLimit + 1) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (answer.empty()) return false;
+    status = answer[0];
+    text = answer.substr(1);
+    return true;
 }
 
 }  // namespace
@@ -96,57 +94,34 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string browser = argv[1];
-    if (atspi_init() < 0) {
-        std::fprintf(stderr, "no accessibility bus\n");
+    socklen_t length = 0;
+    const sockaddr_un address = atspi_reader::socketAddress(browser, length);
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = connectToReader(address, length);
+        if (fd < 0) {
+            if (!startReader(browser, address, length)) ::usleep(20 * 1000);
+            fd = connectToReader(address, length);
+            if (fd < 0) continue;
+        }
+        if (!atspi_reader::peerIsSameUser(fd)) {
+            ::close(fd);
+            std::fprintf(stderr, "the reader's socket belongs to another user\n");
+            return 1;
+        }
+        char status = 0;
+        std::string text;
+        bool answered = readAnswer(fd, status, text);
+        ::close(fd);
+        if (!answered) continue;
+        if (status == atspi_reader::answerAddress && !text.empty() && text.size() <= atspi_reader::addressLimit) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fputc('\n', stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "%s\n", status == atspi_reader::answerReason ? text.c_str() : "the reader's answer is no address");
         return 1;
     }
-    // Stay well inside the caller's time-out when a browser does not answer.
-    atspi_set_timeout(500, 500);
-
-    std::string reason = "no accessible application of " + browser;
-    std::string address;
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    GError* error = nullptr;
-    int count = desktop ? atspi_accessible_get_child_count(desktop, &error) : 0;
-    g_clear_error(&error);
-    for (int i = 0; i < count && address.empty(); ++i) {
-        AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, &error);
-        g_clear_error(&error);
-        if (!application) continue;
-        int pid = static_cast<int>(atspi_accessible_get_process_id(application, &error));
-        g_clear_error(&error);
-        if (pid <= 0 || executableName(pid) != browser) {
-            g_object_unref(application);
-            continue;
-        }
-        // Chromium fills its tree only once a client has asked an object for its attributes.
-        if (GHashTable* attributes = atspi_accessible_get_attributes(application, &error)) g_hash_table_unref(attributes);
-        g_clear_error(&error);
-
-        if (AtspiAccessible* frame = activeFrame(application)) {
-            // Right after launch the page may not be in the tree yet, or have no address.
-            for (int attempt = 0; attempt < 2 && address.empty(); ++attempt) {
-                if (attempt > 0) g_usleep(200 * 1000);
-                if (AtspiAccessible* document = showingDocument(frame)) {
-                    address = documentAddress(document);
-                    reason = "the page has no address";
-                    g_object_unref(document);
-                } else {
-                    reason = "no showing page in the active window";
-                }
-            }
-            g_object_unref(frame);
-        } else {
-            reason = "no active window of " + browser;
-        }
-        g_object_unref(application);
-    }
-    if (desktop) g_object_unref(desktop);
-
-    if (address.empty()) {
-        std::fprintf(stderr, "%s\n", reason.c_str());
-        return 1;
-    }
-    std::printf("%s\n", address.c_str());
-    return 0;
+    std::fprintf(stderr, "the accessibility reader did not start\n");
+    return 1;
 }

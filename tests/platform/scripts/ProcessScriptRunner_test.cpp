@@ -79,6 +79,28 @@ TEST_F(ScriptFolder, OutcomesOfARun) {
     EXPECT_EQ(runner.run(dir.path().toStdString()).status, Status::notLoaded);
 }
 
+// Addresses up to Chromium's 2 MiB come back whole; a longer output is no address.
+TEST_F(ScriptFolder, OutputUpToTwoMebibytesIsKeptWholeAndMoreFailsTheRun) {
+    const std::size_t mebibyte = 1024 * 1024;
+    auto printsAddressOf = [&](const char* name, std::size_t length) {
+        // "https://a.test/?q=" and then x up to the length.
+        return script(name, "#!/bin/sh\nprintf 'https://a.test/?q='\nhead -c " + std::to_string(length - 18) +
+                                " /dev/zero | tr '\\000' x\necho\n");
+    };
+    ProcessScriptRunner runner(std::chrono::milliseconds(5000));
+    for (std::size_t length : {mebibyte, 2 * mebibyte}) {
+        SCOPED_TRACE(length);
+        ScriptRun run = runner.run(printsAddressOf("long", length));
+        EXPECT_EQ(run.status, Status::finished);
+        ASSERT_EQ(run.text.size(), length);
+        EXPECT_EQ(run.text.substr(0, 18), "https://a.test/?q=");
+        EXPECT_EQ(run.text.find_first_not_of('x', 18), std::string::npos);
+    }
+    ScriptRun tooLong = runner.run(printsAddressOf("too-long", 2 * mebibyte + 1));
+    EXPECT_EQ(tooLong.status, Status::failed);
+    EXPECT_EQ(tooLong.text, "the script printed more than 2097153 bytes");
+}
+
 TEST_F(ScriptFolder, ExtraVariablesReachTheScriptAndStandardInputIsEmpty) {
     ProcessScriptRunner runner(std::chrono::milliseconds(1500), {{"ORVELIN_HELPERS", "/opt/helpers"}, {"HOME", "/nowhere"}});
     ScriptRun run = runner.run(script("env", "#!/bin/sh\nread line || echo \"$ORVELIN_HELPERS $HOME eof\"\n"));

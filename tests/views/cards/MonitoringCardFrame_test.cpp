@@ -198,6 +198,98 @@ TEST_P(SecondTap, ClosesWithoutReopening) {
 INSTANTIATE_TEST_SUITE_P(PressRoutes, SecondTap, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "PressOnPopup" : "PressOnCard"; });
 
+// Two cards one above the other in a popup, as the status item's popover holds them.
+struct TwoCardHost {
+    TwoCardHost() {
+        DIContainer::shared().container().registerService<IObserverCPUWithStorage>(
+            [sampler = cpuSampler](di::Resolver&) { return sampler; });
+        window = std::make_unique<QWidget>(nullptr, Qt::Popup);
+        window->setFixedSize(270, 160);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(10, 10, 10, 10);
+        layout->setSpacing(10);
+        for (int i = 0; i < 2; ++i) {
+            models[i] = std::make_shared<FakeCPUViewModel>();
+            cards[i] = new MonitoringCPUView(models[i], std::make_shared<VMFactory>(), window.get());
+            layout->addWidget(cards[i]);
+        }
+        layout->addStretch(1);
+        window->move(400, 100);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QTest::mouseMove(window.get(), QPoint(260, 150));
+        spinEventLoop(20);
+    }
+    ~TwoCardHost() {
+        window.reset();
+        spinEventLoop(10);
+        DIContainer::shared().container().removeAll();
+    }
+
+    // The pointer moves to the middle of card i; the platform routes the motion, to the
+    // open popup while one holds the pointer.
+    void pointAt(int i) { QTest::mouseMove(cards[i], cards[i]->rect().center()); }
+    QPoint inWindow(int i) const { return cards[i]->mapTo(window.get(), cards[i]->rect().center()); }
+    // A press and release at the middle of card i, sent to the window as the platform
+    // sends them: the open popup takes the press.
+    void clickOn(int i) {
+        pointAt(i);
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, inWindow(i));
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, inWindow(i));
+    }
+    bool detailsShown(int i) const { return cards[i]->detailsPopover() && cards[i]->detailsPopover()->isVisible(); }
+
+    std::shared_ptr<FakeObserverCPU> cpuSampler = std::make_shared<FakeObserverCPU>();
+    std::shared_ptr<FakeCPUViewModel> models[2];
+    MonitoringCPUView* cards[2] = {};
+    std::unique_ptr<QWidget> window;
+};
+
+TEST(MonitoringCardFrame, WhileDetailsAreOpenTheCardUnderThePointerLights) {
+    TwoCardHost host;
+    host.clickOn(0);
+    ASSERT_TRUE(waitUntil([&] { return host.detailsShown(0); }));
+    DetailsPopover* popover = host.cards[0]->detailsPopover();
+
+    host.pointAt(1);
+    ASSERT_TRUE(waitUntil([&] { return host.models[1]->isHover(); })) << "the other card lights under the pointer";
+    EXPECT_FALSE(host.models[0]->isHover());
+    ASSERT_TRUE(waitUntil([&] { return std::abs(host.cards[1]->fillOpacity() - MonitoringCardFrame::kLitFill) < 1e-6; }));
+
+    // Onto the details popover: no card is under the pointer.
+    QTest::mouseMove(popover, popover->bodyRect().center());
+    ASSERT_TRUE(waitUntil([&] { return !host.models[1]->isHover(); }));
+    EXPECT_FALSE(host.models[0]->isHover());
+
+    host.pointAt(0);
+    ASSERT_TRUE(waitUntil([&] { return host.models[0]->isHover(); }));
+    EXPECT_FALSE(host.models[1]->isHover());
+    EXPECT_TRUE(host.detailsShown(0)) << "moving the pointer leaves the details open";
+}
+
+TEST(MonitoringCardFrame, OneClickOnAnotherCardClosesTheOpenDetailsAndOpensItsOwn) {
+    TwoCardHost host;
+    host.clickOn(0);
+    ASSERT_TRUE(waitUntil([&] { return host.detailsShown(0); }));
+    QPointer<DetailsPopover> first = host.cards[0]->detailsPopover();
+
+    host.clickOn(1);
+    ASSERT_TRUE(waitUntil([&] { return host.detailsShown(1); })) << "the clicked card's details open at once";
+    EXPECT_FALSE(host.models[0]->isShowDetails());
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); })) << "the first details are released";
+    EXPECT_EQ(host.models[0]->toggles, 1);
+    EXPECT_EQ(host.models[1]->toggles, 1);
+    EXPECT_FALSE(host.models[0]->isHover()) << "the pointer is on the other card";
+
+    // A click on the card whose details are open only closes them.
+    host.clickOn(1);
+    spinEventLoop(100);
+    EXPECT_FALSE(host.models[1]->isShowDetails());
+    EXPECT_EQ(host.cards[1]->detailsPopover(), nullptr);
+    EXPECT_EQ(host.models[1]->toggles, 1);
+    EXPECT_FALSE(host.models[0]->isShowDetails());
+}
+
 TEST(MonitoringCardFrame, CpuValueFadesToItsNewText) {
     CardHost host;
     auto* value = host.card->findChildren<TextView*>().back();

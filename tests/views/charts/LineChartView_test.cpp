@@ -80,6 +80,32 @@ TEST(LineChartView, AValueAboveHundredRaisesTheTopInsteadOfLeavingTheChart) {
     EXPECT_TRUE(filledAt(image, 237, 5));
 }
 
+// The rows of column x drawn in the line colour at full opacity.
+std::vector<int> lineRows(const QImage& image, int x, QColor color) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        if (near(image.pixelColor(x, y), color, 16)) rows.push_back(y);
+    return rows;
+}
+
+TEST(LineChartView, TopLineOnTheAxisTopOrBottomIsDrawnWhole) {
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        std::vector<int> rows;  // of the 120-high chart, in the middle column
+    } cases[] = {
+        {"at the axis top", {100, 100}, {0, 1, 2}},
+        {"at zero", {0, 0}, {117, 118, 119}},
+        {"highest value raising the top", {250, 250, 250}, {0, 1, 2}},
+        {"lowest value lowering the bottom", {-20, -20}, {117, 118, 119}},
+    };
+    const QColor color = Palette::qcolor(Palette::accent);
+    for (const auto& c : cases) {
+        Chart chart(c.values, false, color);
+        EXPECT_EQ(lineRows(chart.image(), 120, color), c.rows) << c.name << ": all three pixels of the line";
+    }
+}
+
 TEST(LineChartView, GridIsDrawnOnlyWhenShown) {
     const QColor grid = Palette::qcolor(Palette::grid, 0.85);
     Chart shown({}, true);

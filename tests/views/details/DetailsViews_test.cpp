@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
 
 #include "support/TestSupport.h"
 #include "viewmodels/IMonitoringConnectedDevicesDetailsViewModel.h"
@@ -8,6 +11,7 @@
 #include "views/Color.h"
 #include "views/charts/LineChartView.h"
 #include "views/charts/LoadGraphView.h"
+#include "views/common/OverlayScrollBar.h"
 #include "views/common/ProgressBarView.h"
 #include "views/common/TextView.h"
 #include "views/details/ConnectedDiskItemView.h"
@@ -105,6 +109,57 @@ TEST(MonitoringConnectedDevicesDetailsView, EmptyTextOrOneRowPerDiskInOrder) {
     vm->sendChange();
     EXPECT_TRUE(testsupport::waitUntil([&] { return view.rows().empty(); }));
     EXPECT_TRUE(view.emptyText()->isVisible());
+}
+
+TEST(MonitoringConnectedDevicesDetailsView, SlimBarOverTheRowsShownWhileScrollingOrUnderThePointer) {
+    auto vm = std::make_shared<FakeDevicesViewModel>();
+    vm->disks = {disk("One", 10), disk("Two", 20)};
+    MonitoringConnectedDevicesDetailsView view(vm);
+    view.move(300, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    OverlayScrollBar* bar = view.scrollBar();
+    QScrollArea* area = view.scrollArea();
+    EXPECT_FALSE(bar->isVisible()) << "two rows fit: nothing to scroll";
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+
+    for (int i = 0; i < 4; ++i) vm->disks.push_back(disk("More", i * 10));
+    vm->sendChange();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return area->verticalScrollBar()->maximum() > 0 && bar->isVisible(); }));
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << "the toolkit's own bar never shows";
+    EXPECT_EQ(view.rows()[0]->width(), area->width()) << "the rows keep the area's full width";
+    EXPECT_EQ(bar->geometry().right(), area->width() - 1) << "over the trailing edge";
+    EXPECT_FALSE(bar->isShowing());
+    EXPECT_EQ(bar->opacity(), 0.0) << "at rest the bar is not seen";
+
+    // The wheel: shown while scrolling, gone a moment later.
+    QWheelEvent wheel(QPointF(40, 40), QPointF(area->viewport()->mapToGlobal(QPoint(40, 40))), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &wheel);
+    ASSERT_GT(area->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(bar->isShowing());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->opacity() == 1.0; }));
+    EXPECT_GT(bar->handleRect().top(), 2) << "the handle follows the scroll";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->opacity() == 0.0; }, OverlayScrollBar::kLingerMilliseconds + 2000));
+
+    // Under the pointer it stays; the pointer on the rows lets it go.
+    QTest::mouseMove(bar, bar->handleRect().center());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->opacity() == 1.0; }));
+    testsupport::spinEventLoop(OverlayScrollBar::kLingerMilliseconds + 200);
+    EXPECT_TRUE(bar->isShowing());
+    QTest::mouseMove(area->viewport(), QPoint(40, 40));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bar->opacity() == 0.0; }, OverlayScrollBar::kLingerMilliseconds + 2000));
+
+    // Dragging the handle scrolls the list; the end of the track is the end of the list.
+    const int start = area->verticalScrollBar()->value();
+    const QPoint grip = bar->handleRect().center();
+    QTest::mouseMove(bar, grip);
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, QPoint(grip.x(), bar->height() + 50));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(grip.x(), bar->height() + 50));
+    EXPECT_GT(area->verticalScrollBar()->value(), start);
+    EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+    EXPECT_EQ(bar->handleRect().bottom(), bar->height() - 1 - 2);
 }
 
 }  // namespace
