@@ -1,56 +1,89 @@
 #!/usr/bin/env bash
-# Installs what the program needs to build, run and be tested on Debian 12.
+# Installs the Debian 12 packages the program needs: what building and running take
+# (./scripts/run.sh), and with --tests also the test toolchain (./scripts/test.sh).
+# Uses sudo when not root; with neither, says what is missing and what to run.
+# A new package goes into the set that needs it, with a line on what for.
 set -euo pipefail
 
-packages=(
+# Building and running the program, including the headless session run.sh starts when
+# there is no display (Xvfb, openbox, tint2; xdpyinfo, xprop and xdotool wait for them).
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
-  libplist-dev libplist++-dev libplist-utils libsqlite3-dev sqlite3
+  # qt6-charts-dev needs Qt's OpenGL CMake package, which qt6-base-dev does not bring.
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
+  libplist-dev libsqlite3-dev
+  # libblkid reads disk labels where udev's by-label links are missing.
+  libblkid-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-xinput-dev libxcb-res0-dev libxcb-screensaver0-dev
-  libatspi2.0-dev at-spi2-core dbus dbus-x11
+  libatspi2.0-dev at-spi2-core dbus
+  # Wayland sessions: the client library, the protocol files and their scanner, Qt's
+  # Wayland platform plugin.
+  libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland
   fonts-inter
+  # xfonts-base: only recommended by the X server, yet the server's own fonts come from it.
+  xvfb xfonts-base openbox tint2 xdotool x11-utils
+)
+
+# The tests, benchmarks and screenshot scripts, on top of the above.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  # xfonts-base: only recommended by the X server, yet xterm and the server's own
-  # fonts come from it; xcalc is in x11-apps, xprop/xwininfo/xdpyinfo in x11-utils.
-  xvfb xauth xfonts-base openbox tint2 xdotool x11-utils x11-apps xterm imagemagick
+  libplist++-dev libplist-utils sqlite3 dbus-x11
+  # xcalc is in x11-apps; xterm's fonts come from xfonts-base.
+  xauth x11-apps xterm imagemagick
   python3 openssl
   # unshare and mount (the favicon test's private certificate folder), mkfs.ext4 (the
   # external-disk screenshot): present on a standard install, named so a slim one has them.
   util-linux mount e2fsprogs
   chromium
-  # Test group: the page-reading check against a second real browser
+  # The page-reading check against a second real browser
   # (scripts/browser-typing-check.sh --browser firefox-esr).
   firefox-esr
+  # localedef: the number texts are tested under a German locale.
   locales
-  # Machine layouts: libblkid reads disk labels where udev's by-label links are missing;
-  # the live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun
+  # The live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun
   # devices in private network namespaces (iproute2) and btrfs loop images (btrfs-progs).
-  libblkid-dev iproute2 btrfs-progs
-  # Wayland sessions. Build and run: the client library, the protocol files and their
-  # scanner, Qt's Wayland platform plugin.
-  libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland
+  iproute2 btrfs-progs
   # Wayland, tests only: a headless Sway with swaymsg, a native terminal (foot), a
   # virtual keyboard (wtype) and the program's clock moved on (faketime) for the idle
   # check; setpriv (util-linux) runs Sway as nobody when the tests run as root.
   sway foot wtype faketime
   # Wayland, tests only: KWin for the Plasma check (about 140 packages, 40 MB to fetch,
-  # 183 MB installed; its install took 2 min 50 s on a busy shared machine).
+  # 183 MB installed).
   kwin-wayland
-  # Wayland, tests only: Firefox as a native Wayland client in the Sway check.
-  firefox-esr
 )
+
+packages=("${run_packages[@]}")
+tests=false
+if [ "${1:-}" = "--tests" ]; then
+  tests=true
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-if [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+need_locale=false
+if $tests && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then need_locale=true; fi
+[ ${#missing[@]} -eq 0 ] && ! $need_locale && exit 0
+
+steps=()
+[ ${#missing[@]} -gt 0 ] && steps+=("apt-get update && apt-get install -y --no-install-recommends ${missing[*]}")
+$need_locale && steps+=("localedef -i de_DE -f UTF-8 de_DE.UTF-8")
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    what=${missing[*]:+packages ${missing[*]}}
+    $need_locale && what="${what:+$what and }the de_DE.UTF-8 locale"
+    echo "install-deps: missing $what; as root run: $(IFS=';'; echo "${steps[*]}" | sed 's/;/ \&\& /g')" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
 
-# The number texts are tested under a German locale (a comma as decimal separator).
-locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+export DEBIAN_FRONTEND=noninteractive
+if [ ${#missing[@]} -gt 0 ]; then
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if $need_locale; then "${as_root[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8; fi

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" -DORVELIN_BUILD_TESTS=OFF
 source "$root/scripts/headless-session.sh"
 [ ${#HEADLESS_PIDS[@]} -gt 0 ] && echo "Started a headless session on DISPLAY=$DISPLAY"
 trap '[ ${#HEADLESS_PIDS[@]} -gt 0 ] && kill "${HEADLESS_PIDS[@]}" 2>/dev/null || true' EXIT

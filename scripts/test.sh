@@ -3,8 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/install-deps.sh" --tests
+"$root/scripts/build.sh" -DORVELIN_BUILD_TESTS=ON
 
 # The statistics tests under ThreadSanitizer: their checks run on polling queues while
 # activations, inputs and locks arrive on the main thread.

@@ -33,6 +33,8 @@ tray_cleanup() {
   return 0
 }
 trap tray_cleanup EXIT
+# Interrupted or terminated: still through the clean-up above.
+trap 'exit 1' INT TERM HUP
 
 log() { echo "[$(date +%T)] $*"; }
 # Scripts may add their own lines after the message by defining fail_details.
@@ -48,9 +50,13 @@ wait_for() {  # wait_for CONDITION SECONDS WHAT: until the shell condition holds
 }
 
 # A session bus of the script's own (the accessibility bus and the screen-lock signals).
+# Not forked off: as the script's child it goes with the script also when that is killed.
 start_session_bus() {
-  eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | \
-    { read -r address; read -r pid; echo "export DBUS_SESSION_BUS_ADDRESS='$address'; DBUS_PID=$pid"; })"
+  dbus-daemon --session --nofork --print-address=3 3>"$work/bus.address" >/dev/null 2>&1 &
+  DBUS_PID=$!
+  wait_for '[ -s "$work/bus.address" ]' 30 "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
 }
 
 # The program's mapped windows.

@@ -83,16 +83,12 @@ void StatisticsWriter::scheduleLocked(dispatch::Clock::time_point due) {
 
 void StatisticsWriter::writeKept() {
     std::vector<Kept> batch;
-    std::size_t dropped = 0;
     {
         std::lock_guard lock(mutex_);
         scheduled_ = false;
         for (std::size_t i = 0; i < kept_.size() && i < kRowsPerRound; ++i) batch.push_back(kept_[i]);
-        std::swap(dropped, dropped_);
     }
-    if (dropped)
-        debugPrint("Data base: " + std::to_string(dropped) + " oldest rows dropped, " + std::to_string(kMaxRows) +
-                   " newer ones kept");
+    reportDropped();
     if (batch.empty()) return;
     Round round = writeRound(batch, 0);
     report(round);
@@ -107,6 +103,17 @@ void StatisticsWriter::writeKept() {
         scheduleLocked(dispatch::Clock::now() + pause_);
         pause_ = std::min(pause_ * 2, kLongestPause);
     }
+}
+
+void StatisticsWriter::reportDropped() {
+    std::size_t dropped = 0;
+    {
+        std::lock_guard lock(mutex_);
+        std::swap(dropped, dropped_);
+    }
+    if (dropped)
+        debugPrint("Data base: " + std::to_string(dropped) + " oldest rows dropped, " + std::to_string(kMaxRows) +
+                   " newer ones kept");
 }
 
 void StatisticsWriter::report(const Round& round) {
@@ -163,6 +170,8 @@ bool StatisticsWriter::flush(std::chrono::milliseconds bound) {
     auto done = std::make_shared<Done>();
     // Ahead of any pause already scheduled.
     queue_.async([this, deadline, done] {
+        // Said before the rows go, as a scheduled round would.
+        reportDropped();
         for (;;) {
             std::vector<Kept> batch;
             {

@@ -54,6 +54,7 @@ private:
     // The queue's side.
     void writeKept();
     Round writeRound(const std::vector<Kept>& rows, int busyTimeoutMs);
+    void reportDropped();
     void report(const Round& round);
     void scheduleLocked(dispatch::Clock::time_point due);
 

@@ -16,11 +16,28 @@ click_icon; wait_popup 1 "first click opens"
 click_icon; wait_popup 0 "second click closes"
 sleep 1.2
 click_icon; wait_popup 1 "third click opens"
-xdotool mousemove 40 40 click 1; wait_popup 0 "click outside closes"
-click_icon; sleep 0.5
-[ "$(popup_count)" -eq 0 ] || fail "a click within the settling second showed the popup"
-sleep 1.2
-click_icon; wait_popup 1 "a click after the second opens"
+# A click on the item within the settling second after a close shows nothing. Only a click
+# that came within that second of the closing click can tell; a loaded machine may be
+# slower than that, and then the round is repeated.
+judged=false
+for _round in 1 2 3 4 5; do
+  start=$(date +%s%N)
+  xdotool mousemove 40 40 click 1
+  # The close, seen as fast as one X query allows: the status item's window alone is left.
+  closed=false
+  for _ in $(seq 1 100); do [ "$(windows | wc -l)" -le 1 ] && { closed=true; break; }; sleep 0.05; done
+  $closed || fail "click outside closes"
+  click_icon
+  if [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 1000 ]; then
+    sleep 0.5
+    [ "$(popup_count)" -eq 0 ] || fail "a click within the settling second showed the popup"
+    judged=true
+  fi
+  sleep 1.2
+  [ "$(popup_count)" -eq 1 ] || { click_icon; wait_popup 1 "a click after the second opens"; }
+  $judged && break
+done
+$judged || echo "(the settling second was not judged: no click came within it in 5 rounds)"
 
 stop_app
 grep -q "Create" "$work/out.log" && fail "first start printed an error"

@@ -36,8 +36,8 @@ TEST(ObserversAssembly, OneSamplerEachSamplingFromItsCreation) {
     EXPECT_EQ(container.resolve<IFileCategorization>(), categorizer);
 
     // The first tick of each comes at once, on the sampler's own timer queue.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !cpu->cpuInfoList().empty() && !ram->ramInfoList().empty(); }));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !disks->storageDisksInfo().empty(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !cpu->cpuInfoList().empty() && !ram->ramInfoList().empty(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !disks->storageDisksInfo().empty(); }));
     EXPECT_TRUE(disks->storageDisksInfo().front()->isInternal());
     EXPECT_GT(ram->ramInfoList().front()->total(), 0);
 

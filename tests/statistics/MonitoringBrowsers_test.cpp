@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include "core/ConfigGroup.h"
@@ -161,20 +162,24 @@ TEST_F(MonitoringBrowsersTest, DownloadedIconReplacesALinkPlantedAtItsPathAndIsO
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-// The real client against a local HTTPS service.
+// The real client against a local HTTPS service. A request that must be answered gets the
+// program's own transfer time-out: a process's first request also carries its one-time
+// set-up (the TLS backend and, under ThreadSanitizer, the sanitizer's symbolizer reading
+// every library on that thread: 2 to 10 s on a loaded machine). Only the stall is held to a
+// short time-out; should that fire already while connecting, the outcome is the same.
 class QtHttpClientTest : public ::testing::Test {
 protected:
     HttpResponse fetch(const std::string& domain, QtHttpClient& client) {
         std::optional<HttpResponse> result;
         client.get(MonitoringBrowsers::faviconAddress(server.host(), domain),
                    [&](const HttpResponse& response) { result = response; });
-        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }, 90000));
         return result.value_or(HttpResponse{});
     }
-    QtHttpClient::Options options() {
+    QtHttpClient::Options options(int transferTimeoutMs = QtHttpClient::Options{}.transferTimeoutMs) {
         QtHttpClient::Options o;
         o.ssl = server.trusting();
-        o.transferTimeoutMs = 500;
+        o.transferTimeoutMs = transferTimeoutMs;
         return o;
     }
     FaviconServer server;
@@ -190,8 +195,13 @@ TEST_F(QtHttpClientTest, AnswersStatusAndBodyAndAbandonsStallsAndHugeBodies) {
     auto missing = fetch("missing.test", client);
     EXPECT_TRUE(missing.isHttp);
     EXPECT_EQ(missing.status, 404);
-    EXPECT_FALSE(fetch("stall.test", client).isHttp);
     EXPECT_FALSE(fetch("huge.test", client).isHttp);
+    // The stalled answer is held for 30 s; the wait in fetch ends sooner only by the time-out.
+    QtHttpClient impatient(options(500));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(fetch("stall.test", impatient).isHttp);
+    EXPECT_LT(clock.elapsed(), 25000);
 }
 
 TEST_F(QtHttpClientTest, AServerTricklingBytesIsAbandonedAtTheRequestBound) {
@@ -227,12 +237,12 @@ TEST_F(QtHttpClientTest, RecorderStoresTheServedIconFromABrowserQueue) {
     std::thread polling([&] { observer->subject.send(page("https://ok.test/page")); });
     polling.join();
     auto path = QString::fromStdString(IconFile::pathFor("ok.test"));
-    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }, 90000));
     QFile stored(path);
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_TRUE(stored.readAll().startsWith("\x89PNG"));
     observer->subject.send(page("https://missing.test/"));
-    EXPECT_TRUE(waitUntil([&] { return server.requests().size() == 2; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return server.requests().size() == 2; }, 90000));
     spinEventLoop(100);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(IconFile::pathFor("missing.test"))));
 }

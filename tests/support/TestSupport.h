@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
@@ -9,11 +10,15 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace testsupport {
 
-// Runs the main event loop until the condition holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+// Runs the main event loop until the condition holds or the time is up. The time only
+// bounds a failure: a loaded machine may take seconds for what usually takes milliseconds.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
@@ -31,6 +36,16 @@ inline void spinEventLoop(int milliseconds = 20) {
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     } while (clock.elapsed() < milliseconds);
+}
+
+// A server or X server a test starts goes with the test program, also when the program
+// crashes or is killed: a survivor would hold CTest's output pipe open.
+inline void endsWithTheTest(QProcess& process) {
+    const pid_t test = getpid();
+    process.setChildProcessModifier([test] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != test) _exit(1);
+    });
 }
 
 // Points every folder the program writes to into a fresh temporary folder, and restores

@@ -19,7 +19,7 @@ class GermanLocale : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = std::setlocale(LC_ALL, nullptr);
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps.sh)";
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps.sh --tests)";
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.2f", 17.7);
         ASSERT_STREQ(buffer, "17,70") << "the locale must make a plain printf print a comma";

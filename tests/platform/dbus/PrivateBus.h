@@ -4,12 +4,15 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "support/TestSupport.h"
+
 namespace testsupport {
 
 // A bus daemon of the test's own.
 class PrivateBus {
 public:
     PrivateBus() {
+        endsWithTheTest(daemon_);
         daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
         daemon_.waitForReadyRead(5000);
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();

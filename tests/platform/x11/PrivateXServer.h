@@ -24,6 +24,7 @@ inline void stopProcess(QProcess& process) {
 // the test's own first connection could be refused (more often, the busier the machine).
 inline std::string startXvfb(QProcess& server, const QString& screen) {
     server.setStandardErrorFile(QProcess::nullDevice());
+    endsWithTheTest(server);
     server.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     if (!server.waitForStarted(5000)) return {};
     QByteArray number;

@@ -41,6 +41,7 @@ protected:
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", QString::fromStdString(display));
         windowManager.setProcessEnvironment(env);
+        testsupport::endsWithTheTest(windowManager);
         windowManager.start("openbox", {});
         ASSERT_TRUE(windowManager.waitForStarted());
         // A window mapped while the manager still starts up is never managed: wait until
