@@ -3,7 +3,7 @@ add_test(NAME core.status_item_end_to_end
 set_tests_properties(core.status_item_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 120 RUN_SERIAL TRUE)
 
-add_test(NAME SignalsEndThroughShutDown
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/core/signals_e2e.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
-set_tests_properties(SignalsEndThroughShutDown PROPERTIES
+add_test(NAME core.signals_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/signals_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(core.signals_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 120 RUN_SERIAL TRUE)

@@ -36,7 +36,7 @@ PLIST
 
 mkdir -p "$work/site"
 echo '<html><head><title>One</title></head><body><h1>page one</h1></body></html>' >"$work/site/one.html"
-python3 -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
+python3 -u -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
 tray_pids+=($!)
 wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
 port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
