@@ -45,6 +45,9 @@ protected:
         FileManager::createAppFolders();
         auto repository = std::make_shared<RepositorySQLiteApplicationStatistics>(writer);
         repository->createTable();
+        // The creation runs on the writer's queue: a test that then removes the database's
+        // folder must not race it.
+        ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
         recorder = std::make_unique<MonitoringApplications>(std::make_shared<ConfigGroup>(), observer, repository);
     }
     std::string iconPath(const std::string& name) { return IconFile::pathFor(name); }
