@@ -80,7 +80,6 @@ void drawWidgets(QImage& canvas) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setWidgetResizable(true);
-    list->setStyleSheet(MainView::cardListStyleSheet());
     auto* cards = new QWidget;
     auto* stack = new QVBoxLayout(cards);
     stack->setContentsMargins(10, 10, 10, 10);
@@ -93,6 +92,7 @@ void drawWidgets(QImage& canvas) {
         new MonitoringConnectedDevicesView(factory->makeMonitoringConnectedDevicesViewModel(), factory, cards));
     stack->addStretch(1);
     list->setWidget(cards);
+    MainView::makeTransparent(list);
     column->addWidget(list, 1);
     auto* button = new QToolButton(root.get());
     button->setStyleSheet(MainView::menuButtonStyleSheet());
