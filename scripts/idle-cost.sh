@@ -185,7 +185,7 @@ checks = [re.search(r"script and client ([0-9.]+) ms, reader ([0-9.]+) ms", l) f
 if all(checks):
     client = [float(m.group(1)) for m in checks]
     kept = [float(m.group(2)) for m in checks]
-    print(f"  {'':18s} per check: script and client {statistics.median(client):.1f} ms ({min(client):.1f}-{max(client):.1f}), "
+    print(f"  {state:18s} per check: script and client {statistics.median(client):.1f} ms ({min(client):.1f}-{max(client):.1f}), "
           f"reader {statistics.median(kept):.2f} ms ({min(kept):.2f}-{max(kept):.2f})")
 ' "$state"
   done

@@ -87,7 +87,7 @@ private:
 MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent)
     : QWidget(parent), factory_(std::move(factory)), background_([this](QPainter& painter, const QRectF& area) {
           painter.fillRect(area, popoverBackground(area, layoutDirection()));
-      }) {
+      }, BackgroundLayer::Coverage::Opaque) {
     setObjectName(QStringLiteral("MainView"));
     setFixedSize(kWidth, kHeight);
     // The gradient covers every pixel: a card's repaint need not fill the window below.

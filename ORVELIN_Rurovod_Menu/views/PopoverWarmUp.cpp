@@ -14,6 +14,7 @@
 #include "views/Color.h"
 #include "views/Fonts.h"
 #include "views/MainView.h"
+#include "views/PopoverBackground.h"
 #include "core/VMFactory.h"
 #include "views/Symbols.h"
 #include "views/cards/MonitoringCPUView.h"
@@ -51,6 +52,17 @@ void drawTexts(QImage& canvas) {
     }
 }
 
+// The popover's gradient, kept without alpha and copied as the root view lays it on.
+void drawBackground(QImage& canvas) {
+    QImage layer(canvas.size(), QImage::Format_RGB32);
+    layer.setDevicePixelRatio(canvas.devicePixelRatio());
+    QPainter(&layer).fillRect(QRectF(0, 0, MainView::kWidth, MainView::kHeight),
+                              popoverBackground(QRectF(0, 0, MainView::kWidth, MainView::kHeight)));
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), layer);
+}
+
 void renderSymbols(qreal ratio) {
     const QColor text = Palette::qcolor(Palette::text);
     const qreal sharp = std::max<qreal>(ratio, 2.0);
@@ -62,7 +74,7 @@ void renderSymbols(qreal ratio) {
     Symbols::image(QStringLiteral("VEViduvod"), QSize(20, 20), 2.0);
 }
 
-// The root view's widgets: its labels, the card list with its style sheet and the five
+// The root view's widgets: its labels, the card list and the five
 // real cards (their view models follow the samplers for this one drawing), the menu's
 // button; polished, laid out and drawn once, then released.
 void drawWidgets(QImage& canvas) {
@@ -121,6 +133,7 @@ void run() {
     QImage canvas(QSize(MainView::kWidth, MainView::kHeight) * ratio, QImage::Format_RGB32);
     canvas.setDevicePixelRatio(ratio);
     canvas.fill(Qt::white);
+    drawBackground(canvas);
     renderSymbols(ratio);
     drawTexts(canvas);
     drawWidgets(canvas);
