@@ -1,4 +1,5 @@
 #include "platform/procfs/MachineNames.h"
+#include "platform/strings/Strings.h"
 
 #include <fstream>
 #include <iterator>
@@ -17,13 +18,6 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     return bytes;
 }
 
-std::string trim(const std::string& text) {
-    auto begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    auto end = text.find_last_not_of(" \t\r");
-    return text.substr(begin, end - begin + 1);
-}
-
 }  // namespace
 
 std::optional<std::string> readHardwareModel(const std::string& root) {
@@ -39,11 +33,11 @@ std::optional<std::string> readCpuBrand(const std::string& cpuinfoPath) {
     while (std::getline(in, line)) {
         auto colon = line.find(':');
         if (colon == std::string::npos) continue;
-        std::string key = trim(line.substr(0, colon));
-        std::string value = trim(line.substr(colon + 1));
+        auto key = strings::trimmed(std::string_view(line).substr(0, colon));
+        auto value = strings::trimmed(std::string_view(line).substr(colon + 1));
         if (value.empty()) continue;
-        if (key == "model name") return value;
-        if (!fallback && (key == "Processor" || key == "cpu")) fallback = value;
+        if (key == "model name") return std::string(value);
+        if (!fallback && (key == "Processor" || key == "cpu")) fallback = std::string(value);
     }
     return fallback;
 }

@@ -1,4 +1,5 @@
 #include "platform/x11/DesktopEntryIndex.h"
+#include "platform/strings/Strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,8 +60,6 @@ std::optional<DesktopEntryIndex::Entry> parse(const QString& path) {
     return entry;
 }
 
-std::string fileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName().toStdString(); }
-
 }  // namespace
 
 std::vector<std::string> DesktopEntryIndex::defaultFolders() {
@@ -92,7 +91,7 @@ std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::find(const std::strin
             return entry;
     }
     if (!executable.empty()) {
-        std::string exeName = fileName(executable);
+        auto exeName = strings::lastPathComponent(executable);
         for (const auto& entry : entries_) {
             if (entry.program.empty()) continue;
             if (entry.program == executable || (entry.program.find('/') == std::string::npos && entry.program == exeName))
@@ -112,7 +111,7 @@ std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::findByAppId(const std
                                                                        const std::string& executable) const {
     if (!appId.empty()) {
         for (const auto& entry : entries_) {
-            if (fileName(entry.path) == appId + ".desktop") return entry;
+            if (strings::lastPathComponent(entry.path) == appId + ".desktop") return entry;
         }
     }
     return find(appId, appId, executable);
