@@ -1,10 +1,10 @@
-#include "platform/procfs/MachineNames.h"
+#include "platform/machine/MachineNames.h"
 #include "platform/strings/Strings.h"
 
 #include <fstream>
 #include <iterator>
 
-namespace procfs {
+namespace machine {
 namespace {
 
 std::optional<std::string> readSmallFile(const std::string& path) {
@@ -42,4 +42,4 @@ std::optional<std::string> readCpuBrand(const std::string& cpuinfoPath) {
     return fallback;
 }
 
-}  // namespace procfs
+}  // namespace machine

@@ -1,4 +1,4 @@
-#include "platform/scripts/ProcessScriptRunner.h"
+#include "platform/process/ProcessScriptRunner.h"
 #include "platform/strings/Strings.h"
 
 #include <cerrno>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace scripts {
+namespace process {
 
 namespace {
 
@@ -161,4 +161,4 @@ ScriptRun ProcessScriptRunner::run(const std::string& path) {
     return failed(reason);
 }
 
-}  // namespace scripts
+}  // namespace process
