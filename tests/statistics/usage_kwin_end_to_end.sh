@@ -13,23 +13,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM SWAYSOCK
 source "$root/scripts/tray-session.sh"
 source "$(dirname "$0")/wayland-session.sh"
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
-export ORVELIN_RESOURCES=$resources
-mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER" "$XDG_DATA_HOME/applications" "$work/bin"
-db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
-rows() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application"; }
-# settle: until the row count stays the same for a second (activations still on their way).
-settle() {
-  local a b
-  a=$(rows)
-  while sleep 1; b=$(rows); [ "$a" != "$b" ]; do a=$b; done
-}
-last_row() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT category || ' ' || name FROM stats_application ORDER BY id DESC LIMIT 1"; }
-
-cat >"$ORVELIN_GROUP_CONTAINER/config_share.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>isEnabledAppsStatistics</key><true/><key>isEnabledUrlStatistics</key><false/></dict></plist>
-PLIST
+source "$(dirname "$0")/recording-session.sh"
+mkdir -p "$XDG_DATA_HOME/applications" "$work/bin"
+switches true false
 # Two programs: the Qt window under the name of a developer tool of the category list,
 # and a copy of it under another executable name with no desktop entry.
 cat >"$XDG_DATA_HOME/applications/kitty.desktop" <<ENTRY
@@ -53,7 +39,7 @@ echo "+0" >"$work/clock-offset"
 LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1 FAKETIME_TIMESTAMP_FILE=$work/clock-offset \
   FAKETIME_NO_CACHE=1 "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
-wait_for '[ -f "$db" ] && sqlite3 -cmd ".timeout 3000" "$db" "SELECT 1 FROM stats_application LIMIT 1" >/dev/null 2>&1' 10 "stats.db was not created"
+wait_for_table stats_application 10
 
 QT_QPA_PLATFORM=wayland "$window_program" kitty >/dev/null 2>&1 &
 tray_pids+=($!)
@@ -78,7 +64,7 @@ wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "no row after activating a secon
 kwin_focus kitty
 wait_for '[ "$(rows)" -eq $((before + 2)) ]' 10 "no row after activating back"
 [ "$(last_row)" = "APP second_window" ] || fail "the second span is not the copy's: $(last_row)"
-sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application WHERE length(create_time) <> 19 OR time_use < 0 OR time_non_use <> 0" \
+sql "SELECT count(*) FROM stats_application WHERE length(create_time) <> 19 OR time_use < 0 OR time_non_use <> 0" \
   | grep -qx 0 || fail "rows with a wrong time"
 
 # Idle: no input for 400 s of the program's clock, then user activity; the span ends
@@ -89,8 +75,8 @@ echo "+400" >"$work/clock-offset"
 sleep 0.5
 "$activity_program"
 wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "no span at the activity after the idle stretch"
-idle=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT name, time_use >= 400, time_non_use > 100 AND time_non_use < time_use - 299 FROM stats_application ORDER BY id DESC LIMIT 1")
-[ "$idle" = "orvelin_wayland_window|1|1" ] || fail "the idle span is wrong: $(sqlite3 "$db" "SELECT * FROM stats_application ORDER BY id DESC LIMIT 1")"
+idle=$(sql "SELECT name, time_use >= 400, time_non_use > 100 AND time_non_use < time_use - 299 FROM stats_application ORDER BY id DESC LIMIT 1")
+[ "$idle" = "orvelin_wayland_window|1|1" ] || fail "the idle span is wrong: $(sql "SELECT * FROM stats_application ORDER BY id DESC LIMIT 1")"
 
 # A lock closes the open span; the locked seconds are in no span.
 before=$(rows)
@@ -101,8 +87,8 @@ dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.S
 sleep 0.3
 kwin_focus org.example.Second
 wait_for '[ "$(rows)" -eq $((before + 2)) ]' 10 "no span after the unlock"
-after_unlock=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
+after_unlock=$(sql "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
 [ "$after_unlock" = "orvelin_wayland_window|1" ] || fail "the span after the unlock holds the locked time: $after_unlock"
 
-sqlite3 -cmd ".timeout 3000" "$db" "SELECT * FROM stats_application"
+sql "SELECT * FROM stats_application"
 echo "usage on kwin: ok ($(rows) rows)"
