@@ -59,3 +59,63 @@ JSON
   wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
   port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
 }
+
+# start_program_on_movable_clock: the program with a clock that $work/clock-offset moves
+# on (libfaketime reads the offset from that file), so an idle stretch past the 300 s
+# threshold takes no real minutes. Sets app_pid.
+start_program_on_movable_clock() {
+  echo "+0" >"$work/clock-offset"
+  LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1 FAKETIME_TIMESTAMP_FILE=$work/clock-offset \
+    FAKETIME_NO_CACHE=1 "$program" >"$work/out.log" 2>&1 &
+  app_pid=$!
+}
+# idle_then INPUT...: no input for 400 s of the program's clock, then the input; until the
+# span it ends is a row.
+idle_then() {
+  sleep 1.5   # past the compositor's pause, so it reports the user idle
+  local before
+  before=$(rows)
+  echo "+400" >"$work/clock-offset"
+  sleep 0.5
+  "$@"
+  wait_for "[ \"\$(rows)\" -eq $((before + 1)) ]" 10 "no span at the input after the idle stretch"
+}
+# lock_then ACTIVATION...: a screen lock on the session bus, which closes the open span, an
+# unlock 2 s later, then the activation; until the span after the unlock is a row too.
+lock_then() {
+  local before
+  before=$(rows)
+  dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:true
+  wait_for "[ \"\$(rows)\" -eq $((before + 1)) ]" 10 "the lock did not close the span"
+  sleep 2
+  dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:false
+  sleep 0.3
+  "$@"
+  wait_for "[ \"\$(rows)\" -eq $((before + 2)) ]" 10 "no span after the unlock"
+}
+# two_spans ACTIVATE FRONT OTHER FIRST SECOND: ACTIVATE (a command taking an application
+# id) brings FRONT to the front, then, once the rows have settled, OTHER and FRONT again:
+# each switch closes a span, whose row ("category name") is FIRST, then SECOND.
+two_spans() {
+  "$1" "$2"
+  settle
+  local before
+  before=$(rows)
+  "$1" "$3"
+  wait_for "[ \"\$(rows)\" -eq $((before + 1)) ]" 10 "no row after activating a second program"
+  [ "$(last_row)" = "$4" ] || fail "the first span is not $4: $(last_row)"
+  "$1" "$2"
+  wait_for "[ \"\$(rows)\" -eq $((before + 2)) ]" 10 "no row after activating back"
+  [ "$(last_row)" = "$5" ] || fail "the second span is not $5: $(last_row)"
+}
+# kitty_entry: a desktop entry that files the test window (window_program) under the name
+# of a developer tool of the category list.
+kitty_entry() {
+  mkdir -p "$XDG_DATA_HOME/applications"
+  cat >"$XDG_DATA_HOME/applications/kitty.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Window
+Exec=$window_program kitty
+ENTRY
+}

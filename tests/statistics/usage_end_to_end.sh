@@ -43,14 +43,7 @@ for f in "$icons"/*; do
 done
 
 # A lock closes the open span of xterm; the locked seconds are in no span.
-before=$(rows)
-dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:true
-wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "the lock did not close the span"
-sleep 2
-dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:false
-sleep 0.3
-activate "$clock"
-wait_for '[ "$(rows)" -eq $((before + 2)) ]' 10 "no span after the unlock"
+lock_then activate "$clock"
 after_unlock=$(sql "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
 [ "$after_unlock" = "xterm|1" ] || fail "the span after the unlock holds the locked time: $after_unlock"
 
