@@ -1,16 +1,15 @@
 #include "platform/machine/MachineNames.h"
-#include "platform/strings/Strings.h"
 
 #include <fstream>
-#include <iterator>
+
+#include "platform/procfs/ProcFile.h"
+#include "platform/strings/Strings.h"
 
 namespace machine {
 namespace {
 
 std::optional<std::string> readSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = procfs::readWhole(path);
     // The device tree ends its strings with a zero byte; DMI with a newline.
     if (auto zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
     while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == ' ' || bytes.back() == '\t')) bytes.pop_back();

@@ -1,5 +1,4 @@
 #include "platform/process/ProcessScriptRunner.h"
-#include "platform/strings/Strings.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/strings/Strings.h"
 
 extern char** environ;
 

@@ -1,7 +1,8 @@
 #include "platform/procfs/ProcessExecutable.h"
-#include "platform/strings/Strings.h"
 
 #include <unistd.h>
+
+#include "platform/strings/Strings.h"
 
 namespace procfs {
 

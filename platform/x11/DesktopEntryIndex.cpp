@@ -1,5 +1,4 @@
 #include "platform/x11/DesktopEntryIndex.h"
-#include "platform/strings/Strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +6,8 @@
 #include <QTextStream>
 #include <cstdlib>
 #include <set>
+
+#include "platform/strings/Strings.h"
 
 namespace {
 
