@@ -8,7 +8,7 @@
 #include "platform/clock/SystemClock.h"
 #include "platform/dbus/DBusScreenLockNotifier.h"
 #include "platform/kwin/KWinScriptWorkspace.h"
-#include "platform/netlink/RtnetlinkPathMonitor.h"
+#include "platform/netif/RtnetlinkPathMonitor.h"
 #include "platform/procfs/CpuTicks.h"
 #include "platform/procfs/MemoryStatistics.h"
 #include "platform/session/DesktopSession.h"
@@ -71,7 +71,7 @@ void ObserversAssembly::assemble(di::Container& container) {
             auto timer = timerOf(r, "sampler.net");
             // The counter reader and the path monitor are the sampler's own, not shared.
             return ObserverNetTraffic::make(timer, std::make_shared<NetworkUsage>(),
-                                            std::make_shared<netlink::RtnetlinkPathMonitor>());
+                                            std::make_shared<netif::RtnetlinkPathMonitor>());
         })
         .inObjectScope(di::ObjectScope::container);
     // The platform layers are process-wide, so the browser observer follows the same

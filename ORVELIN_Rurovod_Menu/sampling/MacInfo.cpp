@@ -6,12 +6,12 @@
 #include <QStringDecoder>
 
 #include "core/Resources.h"
-#include "platform/procfs/MachineNames.h"
+#include "platform/machine/MachineNames.h"
 
 std::string macModelIdentifier() {
     // Linux has no "hw.model": the firmware's product name (on Macs it is the model
     // identifier itself, "MacBookPro11,1"), else the device tree's model.
-    auto model = procfs::readHardwareModel();
+    auto model = machine::readHardwareModel();
     if (!model || model->empty()) return "Unknown Device";
     return QString::fromUtf8(model->data(), static_cast<qsizetype>(model->size())).toStdString();
 }
@@ -35,7 +35,7 @@ std::string macModelName(const std::optional<std::string>& resourceFile, const s
     return found.value().toString().toStdString();
 }
 
-std::optional<std::string> cpuBrandName() { return cpuBrandName(procfs::readCpuBrand()); }
+std::optional<std::string> cpuBrandName() { return cpuBrandName(machine::readCpuBrand()); }
 
 std::optional<std::string> cpuBrandName(const std::optional<std::string>& rawBrand) {
     if (!rawBrand) return std::nullopt;

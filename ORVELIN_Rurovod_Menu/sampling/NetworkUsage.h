@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/netlink/InterfaceCounters.h"
+#include "platform/netif/InterfaceCounters.h"
 #include "sampling/NetworkUsageInfo.h"
 
 class INetworkUsage {
@@ -16,11 +16,11 @@ public:
 
 class NetworkUsage : public INetworkUsage {
 public:
-    explicit NetworkUsage(std::shared_ptr<netlink::IInterfaceCountersSource> counters =
-                              std::make_shared<netlink::ProcNetDevCounters>())
+    explicit NetworkUsage(std::shared_ptr<netif::IInterfaceCountersSource> counters =
+                              std::make_shared<netif::ProcNetDevCounters>())
         : counters_(std::move(counters)) {}
     std::vector<std::shared_ptr<INetworkUsageInfo>> getUsage(const std::vector<NetworkInterface>& interfaces) override;
 
 private:
-    std::shared_ptr<netlink::IInterfaceCountersSource> counters_;
+    std::shared_ptr<netif::IInterfaceCountersSource> counters_;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/files/ParallelFileSearch.h"
 #include "platform/allocator/FreedMemory.h"
+#include "platform/strings/Strings.h"
 
 namespace {
 
@@ -100,8 +101,7 @@ void OVSpotlightFileCategorization::handleGatheringFinished(const files::FileSea
 }
 
 std::string OVSpotlightFileCategorization::pathExtension(std::string_view path) {
-    auto slash = path.find_last_of('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::string_view name = strings::lastPathComponent(path);
     auto dot = name.find_last_of('.');
     // A leading dot marks a hidden file, not an extension.
     if (dot == std::string_view::npos || dot == 0) return {};

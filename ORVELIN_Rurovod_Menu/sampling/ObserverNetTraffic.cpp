@@ -2,7 +2,7 @@
 
 std::shared_ptr<ObserverNetTraffic> ObserverNetTraffic::make(std::shared_ptr<ITimerConcurrent> timerConcurrent,
                                                              std::shared_ptr<INetworkUsage> networkUsage,
-                                                             std::shared_ptr<netlink::INetworkPathMonitor> monitor) {
+                                                             std::shared_ptr<netif::INetworkPathMonitor> monitor) {
     std::shared_ptr<ObserverNetTraffic> observer(
         new ObserverNetTraffic(std::move(timerConcurrent), std::move(networkUsage), std::move(monitor)));
     observer->startPathMonitor();
@@ -12,7 +12,7 @@ std::shared_ptr<ObserverNetTraffic> ObserverNetTraffic::make(std::shared_ptr<ITi
 
 ObserverNetTraffic::ObserverNetTraffic(std::shared_ptr<ITimerConcurrent> timerConcurrent,
                                        std::shared_ptr<INetworkUsage> networkUsage,
-                                       std::shared_ptr<netlink::INetworkPathMonitor> monitor)
+                                       std::shared_ptr<netif::INetworkPathMonitor> monitor)
     : timerConcurrent_(std::move(timerConcurrent)), networkUsage_(std::move(networkUsage)), monitor_(std::move(monitor)) {}
 
 ObserverNetTraffic::~ObserverNetTraffic() {
@@ -24,7 +24,7 @@ ObserverNetTraffic::~ObserverNetTraffic() {
 void ObserverNetTraffic::startPathMonitor() {
     if (!monitor_) return;
     std::weak_ptr<ObserverNetTraffic> weak = weak_from_this();
-    monitor_->start([weak](const netlink::NetworkPath& path) {
+    monitor_->start([weak](const netif::NetworkPath& path) {
         if (auto self = weak.lock()) self->handlePathUpdate(path);
     });
 }
@@ -34,9 +34,9 @@ NetworkInterface ObserverNetTraffic::activeNetworkInterface() const {
     return activeNetworkInterface_;
 }
 
-void ObserverNetTraffic::handlePathUpdate(const netlink::NetworkPath& path) {
+void ObserverNetTraffic::handlePathUpdate(const netif::NetworkPath& path) {
     if (!path.satisfied || !monitor_) return;
-    netlink::NetworkPath current = monitor_->currentPath();
+    netif::NetworkPath current = monitor_->currentPath();
     std::lock_guard lock(mutex_);
     for (const auto& interface : current.availableInterfaces) {
         if (!current.usesInterfaceType(interface.type)) continue;

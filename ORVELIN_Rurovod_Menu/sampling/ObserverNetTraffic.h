@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "core/TimerConcurrent.h"
-#include "platform/netlink/INetworkPathMonitor.h"
+#include "platform/netif/INetworkPathMonitor.h"
 #include "sampling/NetworkUsage.h"
 #include "sampling/ObserverProtocols.h"
 #include "sampling/SampleHistory.h"
@@ -16,7 +16,7 @@ public:
     // tick at once).
     static std::shared_ptr<ObserverNetTraffic> make(std::shared_ptr<ITimerConcurrent> timerConcurrent,
                                                     std::shared_ptr<INetworkUsage> networkUsage,
-                                                    std::shared_ptr<netlink::INetworkPathMonitor> monitor);
+                                                    std::shared_ptr<netif::INetworkPathMonitor> monitor);
     ~ObserverNetTraffic() override;
 
     PassthroughSubject<NetTrafficInfoPtr>& didCheckNetTraffic() override { return didCheckNetTraffic_; }
@@ -29,7 +29,7 @@ public:
     // The tick, run by the timer only.
     void updateNetTraffic();
     // The path monitor's handler.
-    void handlePathUpdate(const netlink::NetworkPath& path);
+    void handlePathUpdate(const netif::NetworkPath& path);
 
     NetworkInterface activeNetworkInterface() const;
 
@@ -38,14 +38,14 @@ private:
         std::uint64_t received = 0, sent = 0;
     };
     ObserverNetTraffic(std::shared_ptr<ITimerConcurrent> timerConcurrent, std::shared_ptr<INetworkUsage> networkUsage,
-                       std::shared_ptr<netlink::INetworkPathMonitor> monitor);
+                       std::shared_ptr<netif::INetworkPathMonitor> monitor);
     void startPathMonitor();
 
     std::shared_ptr<ITimerConcurrent> timerConcurrent_;
     std::shared_ptr<INetworkUsage> networkUsage_;
     mutable std::mutex mutex_;  // guards prevValue_ and activeNetworkInterface_
     Counters prevValue_;
-    std::shared_ptr<netlink::INetworkPathMonitor> monitor_;
+    std::shared_ptr<netif::INetworkPathMonitor> monitor_;
     // None until the monitor's first report; reads as zero counters like an absent en0.
     NetworkInterface activeNetworkInterface_;
     PassthroughSubject<NetTrafficInfoPtr> didCheckNetTraffic_;

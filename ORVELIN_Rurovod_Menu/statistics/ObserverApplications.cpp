@@ -1,16 +1,8 @@
 #include "statistics/ObserverApplications.h"
 
-#include <QFileInfo>
 
 #include "statistics/OVApplicationInfo.h"
-
-namespace {
-
-std::string lastPathComponent(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-}
-
-}  // namespace
+#include "platform/strings/Strings.h"
 
 ObserverApplications::ObserverApplications(std::shared_ptr<IWorkspace> workspace,
                                            std::shared_ptr<IInputMonitor> inputMonitor,
@@ -92,8 +84,9 @@ void ObserverApplications::publishCurrentApplication() {
 
     const auto& application = *currentUsingApplication;
     if (!application.executableURL || !application.bundleURL) return;
-    auto info = std::make_shared<OVApplicationInfo>(lastPathComponent(*application.executableURL),
-                                                    lastPathComponent(*application.bundleURL), application.icon,
+    auto info = std::make_shared<OVApplicationInfo>(std::string(strings::lastPathComponent(*application.executableURL)),
+                                                    std::string(strings::lastPathComponent(*application.bundleURL)),
+                                                    application.icon,
                                                     useTime, nonUseTime);
     didChangeApplication_.send(info);
 }

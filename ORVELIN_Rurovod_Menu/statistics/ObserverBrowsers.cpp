@@ -1,10 +1,10 @@
 #include "statistics/ObserverBrowsers.h"
 
-#include <QFileInfo>
 
 #include "core/DebugPrint.h"
 #include "statistics/OVBrowsersUrlInfo.h"
 #include "statistics/UrlDomain.h"
+#include "platform/strings/Strings.h"
 
 ObserverBrowsers::ObserverBrowsers(std::shared_ptr<IWorkspace> workspace, std::shared_ptr<IInputMonitor> inputMonitor,
                                    std::shared_ptr<IScreenLockNotifier> screenLock, std::shared_ptr<IClock> clock,
@@ -52,7 +52,7 @@ void ObserverBrowsers::subscribeToWorkspace() {
     workspace_->didActivateApplication()
         .sink([self](const std::optional<RunningApplication>& application) {
             if (!application || !application->executableURL) return;
-            self->selectBrowser(QFileInfo(QString::fromStdString(*application->executableURL)).fileName().toStdString());
+            self->selectBrowser(std::string(strings::lastPathComponent(*application->executableURL)));
         })
         .store(workspaceCancellable);
 }

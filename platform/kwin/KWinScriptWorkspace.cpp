@@ -5,12 +5,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDir>
-#include <QFileInfo>
 #include <cstdlib>
 
 #include "platform/procfs/ProcessExecutable.h"
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
+#include "platform/strings/Strings.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ void KWinScriptWorkspace::windowActivated(int pid, const QString& resourceClass,
     auto entry = index.findByAppId(appId, *executable);
     RunningApplication application;
     application.executableURL = executable;
-    application.name = QFileInfo(QString::fromStdString(*executable)).fileName().toStdString();
+    application.name = strings::lastPathComponent(*executable);
     // Without a desktop entry the executable stands for the bundle, as on X11.
     application.bundleURL = entry ? std::optional<std::string>(entry->path) : executable;
     if (entry) application.icon = applicationIcon(entry->icon);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "platform/strings/Strings.h"
+
 namespace procfs {
 
 std::optional<std::string> executableOfProcess(std::uint32_t pid) {
@@ -20,8 +22,7 @@ std::optional<std::string> executableOfProcess(std::uint32_t pid) {
 std::optional<std::string> executableNameOfProcess(std::uint32_t pid) {
     auto path = executableOfProcess(pid);
     if (!path) return std::nullopt;
-    auto slash = path->rfind('/');
-    return slash == std::string::npos ? *path : path->substr(slash + 1);
+    return std::string(strings::lastPathComponent(*path));
 }
 
 }  // namespace procfs

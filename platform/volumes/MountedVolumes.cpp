@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/procfs/ProcFile.h"
+#include "platform/strings/Strings.h"
 
 namespace volumes {
 namespace {
@@ -73,11 +74,6 @@ std::optional<std::string> labelOnDevice(const std::string& device) {
     }
     blkid_free_probe(probe);
     return label;
-}
-
-std::string lastComponent(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -147,7 +143,7 @@ bool MountedVolumes::isInternalSysPath(const std::string& sysPath, int depth) co
     if (sysPath.empty() || depth > 8) return false;
     // A partition's disk is the folder above it.
     std::string disk = exists(sysPath + "/partition") ? sysPath.substr(0, sysPath.find_last_of('/')) : sysPath;
-    std::string name = lastComponent(disk);
+    auto name = strings::lastPathComponent(disk);
     if (name.rfind("loop", 0) == 0) return false;
     // Device-mapper (LUKS, LVM) and RAID devices sit on the disks listed as slaves.
     std::string slaves = disk + "/slaves";
@@ -228,7 +224,7 @@ std::optional<std::vector<VolumeRecord>> MountedVolumes::mountedVolumes() {
             label = cached != previousLabels.end() ? cached->second : labelOnDevice(devicePath(m.source));
             labelByMount_.emplace(key, label);
         }
-        record.name = label ? *label : m.mountPoint == "/" ? systemName_ : lastComponent(m.mountPoint);
+        record.name = label ? *label : m.mountPoint == "/" ? systemName_ : std::string(strings::lastPathComponent(m.mountPoint));
 
         std::int64_t total = 0, available = 0;
         if (int error = capacity_(m, total, available); error != 0) {

@@ -1,9 +1,9 @@
 #include "platform/wayland/WaylandWindowList.h"
 
-#include <QFileInfo>
 
 #include "platform/wayland/SwayIpc.h"
 #include "platform/wayland/ToplevelOwner.h"
+#include "platform/strings/Strings.h"
 
 namespace wayland {
 
@@ -18,7 +18,7 @@ std::optional<std::vector<x11::WindowInfo>> WaylandWindowList::onScreenWindows()
         if (toplevel.minimized) continue;
         auto owner = ownerOfToplevel(toplevel, tree, index);
         x11::WindowInfo window;
-        if (owner.executable) window.ownerName = QFileInfo(QString::fromStdString(*owner.executable)).fileName().toStdString();
+        if (owner.executable) window.ownerName = std::string(strings::lastPathComponent(*owner.executable));
         window.storeType = 1;
         windows.push_back(window);
     }

@@ -1,11 +1,11 @@
 #include "platform/wayland/WlrootsWorkspace.h"
 
-#include <QFileInfo>
 
 #include "platform/wayland/SwayIpc.h"
 #include "platform/wayland/ToplevelOwner.h"
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
+#include "platform/strings/Strings.h"
 
 WlrootsWorkspace::WlrootsWorkspace(std::shared_ptr<wayland::WlrToplevelList> toplevels)
     : toplevels_(std::move(toplevels)) {
@@ -24,9 +24,7 @@ void WlrootsWorkspace::activated(const wayland::Toplevel& toplevel) {
     }
     RunningApplication application;
     application.executableURL = owner.executable;
-    application.name = owner.executable
-                           ? QFileInfo(QString::fromStdString(*owner.executable)).fileName().toStdString()
-                           : toplevel.appId;
+    application.name = owner.executable ? std::string(strings::lastPathComponent(*owner.executable)) : toplevel.appId;
     // Without a desktop entry the executable stands for the bundle, as on X11.
     application.bundleURL = owner.entry ? std::optional<std::string>(owner.entry->path) : owner.executable;
     if (owner.entry) application.icon = applicationIcon(owner.entry->icon);

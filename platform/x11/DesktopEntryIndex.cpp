@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/strings/Strings.h"
+
 namespace {
 
 std::string envOr(const char* name, const std::string& fallback) {
@@ -59,8 +61,6 @@ std::optional<DesktopEntryIndex::Entry> parse(const QString& path) {
     return entry;
 }
 
-std::string fileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName().toStdString(); }
-
 }  // namespace
 
 std::vector<std::string> DesktopEntryIndex::defaultFolders() {
@@ -92,7 +92,7 @@ std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::find(const std::strin
             return entry;
     }
     if (!executable.empty()) {
-        std::string exeName = fileName(executable);
+        auto exeName = strings::lastPathComponent(executable);
         for (const auto& entry : entries_) {
             if (entry.program.empty()) continue;
             if (entry.program == executable || (entry.program.find('/') == std::string::npos && entry.program == exeName))
@@ -112,7 +112,7 @@ std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::findByAppId(const std
                                                                        const std::string& executable) const {
     if (!appId.empty()) {
         for (const auto& entry : entries_) {
-            if (fileName(entry.path) == appId + ".desktop") return entry;
+            if (strings::lastPathComponent(entry.path) == appId + ".desktop") return entry;
         }
     }
     return find(appId, appId, executable);

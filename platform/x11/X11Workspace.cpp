@@ -1,6 +1,5 @@
 #include "platform/x11/X11Workspace.h"
 
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "platform/x11/DesktopEntryIndex.h"
 #include "platform/procfs/ProcessExecutable.h"
 #include "platform/x11/WindowProcess.h"
+#include "platform/strings/Strings.h"
 
 struct X11Workspace::Atoms {
     xcb_atom_t activeWindow = XCB_ATOM_NONE;
@@ -121,7 +121,7 @@ std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t pid,
     auto entry = index.find(instance, klass, executable.value_or(""));
     RunningApplication application;
     application.executableURL = executable;
-    application.name = executable ? QFileInfo(QString::fromStdString(*executable)).fileName().toStdString() : instance;
+    application.name = executable ? std::string(strings::lastPathComponent(*executable)) : instance;
     // Without a desktop entry the executable stands for the bundle, so the span is kept.
     application.bundleURL = entry ? std::optional<std::string>(entry->path) : executable;
     if (entry) application.icon = applicationIcon(entry->icon);

@@ -18,7 +18,7 @@
 
 #include "ManualTimer.h"
 #include "platform/files/ParallelFileSearch.h"
-#include "platform/netlink/RtnetlinkPathMonitor.h"
+#include "platform/netif/RtnetlinkPathMonitor.h"
 #include "platform/volumes/MountedVolumes.h"
 #include "sampling/NetworkUsage.h"
 #include "sampling/ObserverNetTraffic.h"
@@ -52,7 +52,7 @@ std::map<std::string, std::pair<unsigned long long, unsigned long long>> sysCoun
 TEST(LiveLayouts, DISABLED_MeasuredInterface) {
     std::string expected = environment("ORVELIN_LAYOUT_INTERFACE");
     auto timer = std::make_shared<ManualTimer>();
-    auto monitor = std::make_shared<netlink::RtnetlinkPathMonitor>();
+    auto monitor = std::make_shared<netif::RtnetlinkPathMonitor>();
     auto observer = ObserverNetTraffic::make(timer, std::make_shared<NetworkUsage>(), monitor);
     std::vector<NetTrafficInfoPtr> speeds;
     auto sub = observer->didCheckNetTraffic().sink([&](const NetTrafficInfoPtr& i) { speeds.push_back(i); });

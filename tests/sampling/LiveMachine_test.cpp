@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "ManualTimer.h"
-#include "platform/netlink/RtnetlinkPathMonitor.h"
+#include "platform/netif/RtnetlinkPathMonitor.h"
 #include "platform/volumes/MountedVolumes.h"
 #include "sampling/NetworkUsage.h"
 #include "sampling/ObserverCPU.h"
@@ -136,7 +136,7 @@ TEST(LiveMachine, DISABLED_InternalDiskMatchesDf) {
 TEST(LiveMachine, DISABLED_NetworkBytesMatchSysClassNet) {
     auto timer = std::make_shared<ManualTimer>();
     auto observer = ObserverNetTraffic::make(timer, std::make_shared<NetworkUsage>(),
-                                             std::make_shared<netlink::RtnetlinkPathMonitor>());
+                                             std::make_shared<netif::RtnetlinkPathMonitor>());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !observer->activeNetworkInterface().rawValue().empty(); }));
     std::string name = observer->activeNetworkInterface().rawValue();
     ASSERT_FALSE(name.empty());

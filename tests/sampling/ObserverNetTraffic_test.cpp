@@ -5,24 +5,24 @@
 #include <fstream>
 
 #include "ManualTimer.h"
-#include "platform/netlink/NetworkPathReader.h"
+#include "platform/netif/NetworkPathReader.h"
 #include "sampling/ObserverNetTraffic.h"
 
-using netlink::NetworkInterfaceType;
-using netlink::NetworkPath;
+using netif::NetworkInterfaceType;
+using netif::NetworkPath;
 
 namespace {
 
-const std::string kFixtures = std::string(ORVELIN_TEST_SOURCE_DIR) + "/platform/netlink/fixtures";
+const std::string kFixtures = std::string(ORVELIN_TEST_SOURCE_DIR) + "/platform/netif/fixtures";
 
-class ScriptedCounters : public netlink::IInterfaceCountersSource {
+class ScriptedCounters : public netif::IInterfaceCountersSource {
 public:
-    std::optional<std::vector<netlink::InterfaceCounters>> interfaceCounters() override { return next; }
-    std::optional<std::vector<netlink::InterfaceCounters>> next;
+    std::optional<std::vector<netif::InterfaceCounters>> interfaceCounters() override { return next; }
+    std::optional<std::vector<netif::InterfaceCounters>> next;
 };
 
 // Reports nothing by itself; the test hands paths to the sampler's handler.
-class ManualPathMonitor : public netlink::INetworkPathMonitor {
+class ManualPathMonitor : public netif::INetworkPathMonitor {
 public:
     void start(std::function<void(const NetworkPath&)> handler) override { this->handler = std::move(handler); }
     void cancel() override { ++cancels; }
@@ -36,7 +36,7 @@ public:
     int cancels = 0;
 };
 
-NetworkPath pathOf(std::vector<netlink::NetworkPathInterface> interfaces, std::set<NetworkInterfaceType> used,
+NetworkPath pathOf(std::vector<netif::NetworkPathInterface> interfaces, std::set<NetworkInterfaceType> used,
                    bool satisfied = true) {
     return NetworkPath{satisfied, std::move(interfaces), std::move(used)};
 }
@@ -58,7 +58,7 @@ struct Fixture {
     }
     ~Fixture() { timer->release(); }
     void tick(std::uint64_t received, std::uint64_t sent, const std::string& name = "eth0") {
-        counters->next = std::vector<netlink::InterfaceCounters>{{"lo", 5, 5}, {name, received, sent}};
+        counters->next = std::vector<netif::InterfaceCounters>{{"lo", 5, 5}, {name, received, sent}};
         timer->fire();
     }
     std::vector<std::string> take() { return std::exchange(events, {}); }
@@ -105,7 +105,7 @@ public:
         write(proc() + "/route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n" + routes);
         write(proc() + "/ipv6_route", ipv6Routes);
     }
-    netlink::NetworkPathReader reader() const { return netlink::NetworkPathReader(net(), proc()); }
+    netif::NetworkPathReader reader() const { return netif::NetworkPathReader(net(), proc()); }
 
 private:
     std::string net() const { return dir_.path().toStdString() + "/sys/class/net"; }
@@ -138,7 +138,7 @@ std::string ipv6LinkLocal(const char* name) {
 }  // namespace
 
 TEST(NetworkUsage, CountersOfTheRequestedInterfaces) {
-    NetworkUsage usage(std::make_shared<netlink::ProcNetDevCounters>(kFixtures + "/proc/dev"));
+    NetworkUsage usage(std::make_shared<netif::ProcNetDevCounters>(kFixtures + "/proc/dev"));
     auto list = usage.getUsage({NetworkInterface("wlan0"), NetworkInterface("eth9"), NetworkInterface("eth0")});
     ASSERT_EQ(list.size(), 3u);
     // wlan0 is listed twice: the later entry stays.
@@ -148,7 +148,7 @@ TEST(NetworkUsage, CountersOfTheRequestedInterfaces) {
     EXPECT_EQ(list[1]->receivedBytes(), 0u);
     EXPECT_EQ(list[2]->receivedBytes(), 6442450944u);
 
-    NetworkUsage broken(std::make_shared<netlink::ProcNetDevCounters>(kFixtures + "/absent"));
+    NetworkUsage broken(std::make_shared<netif::ProcNetDevCounters>(kFixtures + "/absent"));
     auto zeros = broken.getUsage({NetworkInterface("eth0")});
     ASSERT_EQ(zeros.size(), 1u);
     EXPECT_EQ(zeros[0]->receivedBytes(), 0u);
@@ -276,7 +276,7 @@ TEST(ObserverNetTraffic, MeasuredInterfacePerLayout) {
         auto timer = std::make_shared<ManualTimer>();
         auto monitor = std::make_shared<ManualPathMonitor>();
         auto observer = ObserverNetTraffic::make(timer, std::make_shared<NetworkUsage>(), monitor);
-        netlink::NetworkPath path = tree.reader().read();
+        netif::NetworkPath path = tree.reader().read();
         monitor->report(path);
         EXPECT_EQ(observer->activeNetworkInterface().rawValue(), c.measured);
         EXPECT_EQ(path.satisfied, *c.measured != '\0');
@@ -300,7 +300,7 @@ TEST(ObserverNetTraffic, DefaultRouteAppearingOnAGatewayLessLanTakesOver) {
     EXPECT_EQ(f.take(), (Events{"total 1000 100", "speed 1000 100", "history 1", "total 2000 200"}));
 
     tree.setRoutes(lan("enp3s0", "0001A8C0", 100) + defaultVia("wlan0", 600), "");
-    netlink::NetworkPath withGateway = tree.reader().read();
+    netif::NetworkPath withGateway = tree.reader().read();
     EXPECT_NE(withGateway, f.monitor->currentPath());  // a real change, so the monitor reports it
     f.monitor->report(withGateway);
     EXPECT_EQ(f.observer->activeNetworkInterface().rawValue(), "wlan0");

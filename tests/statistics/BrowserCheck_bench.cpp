@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "platform/scripts/ProcessScriptRunner.h"
+#include "platform/process/ProcessScriptRunner.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ void scriptRun(benchmark::State& state) {
     std::string path = dir.filePath("Chrome.scpt").toStdString();
     std::ofstream(path) << "#!/bin/sh\necho https://example.org/page\n";
     ::chmod(path.c_str(), 0755);
-    scripts::ProcessScriptRunner runner;
+    process::ProcessScriptRunner runner;
     for (auto _ : state) {
         auto run = runner.run(path);
-        if (run.status != scripts::ScriptRun::Status::finished) state.SkipWithError("script failed");
+        if (run.status != process::ScriptRun::Status::finished) state.SkipWithError("script failed");
         benchmark::DoNotOptimize(run);
     }
 }

@@ -177,9 +177,9 @@ TEST_F(MonitorFixture, MissingScriptReportsAtTheFirstCheckOfEveryStart) {
 }
 
 TEST_F(MonitorFixture, ScriptFailuresAreReportedAndPollingGoesOnWithTheAddressKept) {
-    using Status = scripts::ScriptRun::Status;
+    using Status = process::ScriptRun::Status;
     struct Case {
-        scripts::ScriptRun run;
+        process::ScriptRun run;
         BrowserError error;
     };
     const Case cases[] = {

@@ -25,32 +25,12 @@ fail_details() {
   echo "--- program output"; cat "$work/out.log" 2>/dev/null || true
   echo "--- favicon requests"; cat "$work/favicon.log" 2>/dev/null || true
 }
-sql() { sqlite3 -cmd ".timeout 3000" "$db" "$1"; }
-
-export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
-export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group ORVELIN_HELPERS=$helpers
-mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER"
-db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
-
-# The resources with a site list that files the local server under productivity.
-cp -a "$resources" "$work/resources"
-export ORVELIN_RESOURCES=$work/resources
-cat >"$ORVELIN_RESOURCES/cat_urls.json" <<JSON
-{"messengers": [], "shopping": [], "social": [], "video": [], "productivity": ["localhost"]}
-JSON
-cat >"$ORVELIN_GROUP_CONTAINER/config_share.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>isEnabledAppsStatistics</key><false/><key>isEnabledUrlStatistics</key><true/></dict></plist>
-PLIST
+source "$here/recording-session.sh"
+export ORVELIN_HELPERS=$helpers
+switches false true
 
 # The pages, and the favicon service on HTTPS.
-mkdir -p "$work/site"
-echo '<html><head><title>One</title></head><body><h1>page one</h1></body></html>' >"$work/site/one.html"
-echo '<html><head><title>Two</title></head><body><h1>page two</h1></body></html>' >"$work/site/two.html"
-python3 -u -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
-tray_pids+=($!)
-wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
-port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
+local_site one two
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
   -subj "/CN=127.0.0.1" -addext "subjectAltName=IP:127.0.0.1" 2>/dev/null
 python3 "$here/favicon_server.py" "$work/favicon.port" "$work/cert.pem" "$work/key.pem" "$work/favicon.log" &
@@ -73,7 +53,7 @@ start_session_bus
 
 "${launcher[@]}" "$program" >"$work/out.log" 2>&1 &
 tray_pids+=($!)
-wait_for '[ -f "$db" ] && sql "SELECT 1 FROM stats_url LIMIT 1" >/dev/null 2>&1' 20 "stats.db was not created"
+wait_for_table stats_url 20
 
 xterm -geometry 40x10+700+0 &
 tray_pids+=($!)
@@ -118,17 +98,16 @@ go() {  # go ADDRESS: typed into the address bar
   xdotool type --delay 20 "$1"
   xdotool key Return
 }
-rows() { sql "SELECT count(*) FROM stats_url"; }
 go "http://localhost:$port/two.html"
 wait_for 'alive && grep -q "GET /two.html" "$work/http.log"' 10 "chromium did not load page two"
-wait_for 'alive && [ "$(rows)" -ge 1 ]' 15 "no row after going to page two"
+wait_for 'alive && [ "$(rows stats_url)" -ge 1 ]' 15 "no row after going to page two"
 sleep 3
 go "data:text/html,hello"
-wait_for 'alive && [ "$(rows)" -ge 2 ]' 15 "no row after going to the inline-data page"
+wait_for 'alive && [ "$(rows stats_url)" -ge 2 ]' 15 "no row after going to the inline-data page"
 sleep 3
 # The blank page ends the inline page's span although it is itself never recorded.
 go "about:blank"
-wait_for 'alive && [ "$(rows)" -ge 3 ]' 15 "no row after going to the blank page"
+wait_for 'alive && [ "$(rows stats_url)" -ge 3 ]' 15 "no row after going to the blank page"
 sleep 3
 activate "$term"
 sleep 3
@@ -143,7 +122,7 @@ chromium /html,hello data:text/html,hello SITE"
 sql "SELECT count(*) FROM stats_url WHERE time_use <= 0 OR time_non_use <> 0 OR length(create_time) <> 19" \
   | grep -qx 0 || fail "rows with a wrong time"
 
-icon=$ORVELIN_GROUP_CONTAINER/Statistics/Icons/$(printf %s localhost | md5sum | cut -c1-32).png
+icon=$(icon_file localhost)
 if $trusted; then
   wait_for 'grep -qx "GET $ORVELIN_FAVICON_HOST /s2/favicons?domain=localhost&sz=64" "$work/favicon.log" 2>/dev/null' 10 \
     "no favicon request at the configured host"
@@ -157,6 +136,6 @@ fi
 
 # No page span goes on while another program is in front.
 sleep 3
-[ "$(rows)" -eq 3 ] || fail "rows written while xterm was in front"
+[ "$(rows stats_url)" -eq 3 ] || fail "rows written while xterm was in front"
 grep -q "Browser chromium error" "$work/out.log" && echo "(monitor errors printed, as expected while chromium started or lost the front)"
 echo "browsers end to end: ok"

@@ -17,29 +17,12 @@ fi
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM SWAYSOCK
 source "$root/scripts/tray-session.sh"
 source "$(dirname "$0")/wayland-session.sh"
-sql() { sqlite3 -cmd ".timeout 3000" "$db" "$1"; }
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config ORVELIN_HELPERS=$helpers
-mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER"
-db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
+source "$(dirname "$0")/recording-session.sh"
+export ORVELIN_HELPERS=$helpers
 # Site icons are not looked at here: a host that refuses at once.
 export ORVELIN_FAVICON_HOST=127.0.0.1:1
-
-cp -a "$resources" "$work/resources"
-export ORVELIN_RESOURCES=$work/resources
-cat >"$ORVELIN_RESOURCES/cat_urls.json" <<JSON
-{"messengers": [], "shopping": [], "social": [], "video": [], "productivity": ["localhost"]}
-JSON
-cat >"$ORVELIN_GROUP_CONTAINER/config_share.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>isEnabledAppsStatistics</key><false/><key>isEnabledUrlStatistics</key><true/></dict></plist>
-PLIST
-
-mkdir -p "$work/site"
-echo '<html><head><title>One</title></head><body><h1>page one</h1></body></html>' >"$work/site/one.html"
-python3 -u -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
-tray_pids+=($!)
-wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
-port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
+switches false true
+local_site one
 
 start_session_bus
 start_sway
@@ -51,7 +34,7 @@ fail_details() {
 
 "$program" >"$work/out.log" 2>&1 &
 app_pid=$!
-wait_for '[ -f "$db" ] && sql "SELECT 1 FROM stats_url LIMIT 1" >/dev/null 2>&1' 20 "stats.db was not created"
+wait_for_table stats_url 20
 
 foot >/dev/null 2>&1 &
 tray_pids+=($!)
@@ -78,7 +61,7 @@ sway_focus firefox-esr
 # Polling every 2 s: the page is current once a check has read it; give it a few checks.
 sleep 7
 sway_focus foot
-wait_for '[ "$(sql "SELECT count(*) FROM stats_url")" -ge 1 ]' 10 "no row after focusing another program"
+wait_for '[ "$(rows stats_url)" -ge 1 ]' 10 "no row after focusing another program"
 
 rows=$(sql "SELECT browser || ' ' || domain || ' ' || url || ' ' || category FROM stats_url ORDER BY id")
 echo "$rows"

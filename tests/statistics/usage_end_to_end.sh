@@ -9,27 +9,15 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
 source "$root/scripts/tray-session.sh"
-export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
-export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group ORVELIN_RESOURCES=$resources
-mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER"
-db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
-icons=$ORVELIN_GROUP_CONTAINER/Statistics/Icons
-
-switch() {
-  cat >"$ORVELIN_GROUP_CONTAINER/config_share.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>isEnabledAppsStatistics</key><$1/><key>isEnabledUrlStatistics</key><false/></dict></plist>
-PLIST
-}
-rows() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application"; }
+source "$(dirname "$0")/recording-session.sh"
 activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"; sleep 0.5; }
 
 start_session_bus
 
-switch true
+switches true false
 "$program" >"$work/out.log" 2>&1 &
 tray_pids+=($!)
-wait_for '[ -f "$db" ] && sqlite3 -cmd ".timeout 3000" "$db" "SELECT 1 FROM stats_application LIMIT 1" >/dev/null 2>&1' 10 "stats.db was not created"
+wait_for_table stats_application 10
 
 xterm -geometry 40x10+0+0 &
 tray_pids+=($!)
@@ -42,32 +30,25 @@ activate "$term"
 activate "$clock"
 activate "$term"
 wait_for '[ "$(rows)" -ge 2 ]' 10 "no rows after switching between two programs"
-names=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT DISTINCT category || ' ' || name FROM stats_application ORDER BY 1")
+names=$(sql "SELECT DISTINCT category || ' ' || name FROM stats_application ORDER BY 1")
 echo "$names" | grep -qx "DEV xterm" || fail "no xterm row with its desktop-entry category: $names"
 echo "$names" | grep -qx "APP xcalc" || fail "no xcalc row: $names"
-sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application WHERE length(create_time) <> 19 OR time_use < 0 OR time_non_use <> 0" \
+sql "SELECT count(*) FROM stats_application WHERE length(create_time) <> 19 OR time_use < 0 OR time_non_use <> 0" \
   | grep -qx 0 || fail "rows with a wrong time"
-xterm_icon=$icons/$(printf %s xterm | md5sum | cut -c1-32).png
+xterm_icon=$(icon_file xterm)
 [ -f "$xterm_icon" ] || fail "no icon file for xterm"
-[ "$(head -c 8 "$xterm_icon" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "the xterm icon is no PNG"
+is_png "$xterm_icon" || fail "the xterm icon is no PNG"
 for f in "$icons"/*; do
   basename "$f" | grep -Eqx '[0-9a-f]{32}\.png' || fail "icon file with a foreign name: $f"
 done
 
 # A lock closes the open span of xterm; the locked seconds are in no span.
-before=$(rows)
-dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:true
-wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "the lock did not close the span"
-sleep 2
-dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:false
-sleep 0.3
-activate "$clock"
-wait_for '[ "$(rows)" -eq $((before + 2)) ]' 10 "no span after the unlock"
-after_unlock=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
+lock_then activate "$clock"
+after_unlock=$(sql "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
 [ "$after_unlock" = "xterm|1" ] || fail "the span after the unlock holds the locked time: $after_unlock"
 
 # Switch off: spans go by without a row.
-switch false
+switches false false
 before=$(rows)
 activate "$term"
 activate "$clock"
@@ -75,5 +56,5 @@ activate "$term"
 sleep 0.5
 [ "$(rows)" -eq "$before" ] || fail "rows written while the switch is off"
 
-sqlite3 -cmd ".timeout 3000" "$db" "SELECT * FROM stats_application"
+sql "SELECT * FROM stats_application"
 echo "usage end to end: ok ($(rows) rows)"

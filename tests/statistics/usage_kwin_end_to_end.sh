@@ -13,31 +13,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM SWAYSOCK
 source "$root/scripts/tray-session.sh"
 source "$(dirname "$0")/wayland-session.sh"
-export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
-export ORVELIN_RESOURCES=$resources
-mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER" "$XDG_DATA_HOME/applications" "$work/bin"
-db=$ORVELIN_GROUP_CONTAINER/Statistics/Base/stats.db
-rows() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application"; }
-# settle: until the row count stays the same for a second (activations still on their way).
-settle() {
-  local a b
-  a=$(rows)
-  while sleep 1; b=$(rows); [ "$a" != "$b" ]; do a=$b; done
-}
-last_row() { sqlite3 -cmd ".timeout 3000" "$db" "SELECT category || ' ' || name FROM stats_application ORDER BY id DESC LIMIT 1"; }
-
-cat >"$ORVELIN_GROUP_CONTAINER/config_share.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>isEnabledAppsStatistics</key><true/><key>isEnabledUrlStatistics</key><false/></dict></plist>
-PLIST
+source "$(dirname "$0")/recording-session.sh"
+mkdir -p "$work/bin"
+switches true false
 # Two programs: the Qt window under the name of a developer tool of the category list,
 # and a copy of it under another executable name with no desktop entry.
-cat >"$XDG_DATA_HOME/applications/kitty.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Window
-Exec=$window_program kitty
-ENTRY
+kitty_entry
 cp "$window_program" "$work/bin/second_window"
 
 start_session_bus
@@ -47,13 +28,8 @@ fail_details() {
   echo "--- kwin"; tail -20 "$work/kwin.log"
 }
 
-# The program's clock can be moved on (libfaketime reads the offset from a file), so an
-# idle stretch past the 300 s threshold takes no real minutes.
-echo "+0" >"$work/clock-offset"
-LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1 FAKETIME_TIMESTAMP_FILE=$work/clock-offset \
-  FAKETIME_NO_CACHE=1 "$program" >"$work/out.log" 2>&1 &
-app_pid=$!
-wait_for '[ -f "$db" ] && sqlite3 -cmd ".timeout 3000" "$db" "SELECT 1 FROM stats_application LIMIT 1" >/dev/null 2>&1' 10 "stats.db was not created"
+start_program_on_movable_clock
+wait_for_table stats_application 10
 
 QT_QPA_PLATFORM=wayland "$window_program" kitty >/dev/null 2>&1 &
 tray_pids+=($!)
@@ -70,39 +46,20 @@ for _ in $(seq 1 30); do
 done
 [ "$(rows)" -ge 1 ] || fail "the two Wayland windows were not activated in turn"
 # From here on only our switches count.
-kwin_focus kitty; settle
-before=$(rows)
-kwin_focus org.example.Second
-wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "no row after activating a second program"
-[ "$(last_row)" = "DEV orvelin_wayland_window" ] || fail "the first span is not the Qt window's: $(last_row)"
-kwin_focus kitty
-wait_for '[ "$(rows)" -eq $((before + 2)) ]' 10 "no row after activating back"
-[ "$(last_row)" = "APP second_window" ] || fail "the second span is not the copy's: $(last_row)"
-sqlite3 -cmd ".timeout 3000" "$db" "SELECT count(*) FROM stats_application WHERE length(create_time) <> 19 OR time_use < 0 OR time_non_use <> 0" \
+two_spans kwin_focus kitty org.example.Second "DEV orvelin_wayland_window" "APP second_window"
+sql "SELECT count(*) FROM stats_application WHERE length(create_time) <> 19 OR time_use < 0 OR time_non_use <> 0" \
   | grep -qx 0 || fail "rows with a wrong time"
 
 # Idle: no input for 400 s of the program's clock, then user activity; the span ends
 # there with the idle time beyond the threshold as its non-use time.
-sleep 1.5   # past the compositor's pause, so it reports the user idle
-before=$(rows)
-echo "+400" >"$work/clock-offset"
-sleep 0.5
-"$activity_program"
-wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "no span at the activity after the idle stretch"
-idle=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT name, time_use >= 400, time_non_use > 100 AND time_non_use < time_use - 299 FROM stats_application ORDER BY id DESC LIMIT 1")
-[ "$idle" = "orvelin_wayland_window|1|1" ] || fail "the idle span is wrong: $(sqlite3 "$db" "SELECT * FROM stats_application ORDER BY id DESC LIMIT 1")"
+idle_then "$activity_program"
+idle=$(sql "SELECT name, time_use >= 400, time_non_use > 100 AND time_non_use < time_use - 299 FROM stats_application ORDER BY id DESC LIMIT 1")
+[ "$idle" = "orvelin_wayland_window|1|1" ] || fail "the idle span is wrong: $(sql "SELECT * FROM stats_application ORDER BY id DESC LIMIT 1")"
 
 # A lock closes the open span; the locked seconds are in no span.
-before=$(rows)
-dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:true
-wait_for '[ "$(rows)" -eq $((before + 1)) ]' 10 "the lock did not close the span"
-sleep 2
-dbus-send --session --type=signal /org/freedesktop/ScreenSaver org.freedesktop.ScreenSaver.ActiveChanged boolean:false
-sleep 0.3
-kwin_focus org.example.Second
-wait_for '[ "$(rows)" -eq $((before + 2)) ]' 10 "no span after the unlock"
-after_unlock=$(sqlite3 -cmd ".timeout 3000" "$db" "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
+lock_then kwin_focus org.example.Second
+after_unlock=$(sql "SELECT name, time_use < 1.9 FROM stats_application ORDER BY id DESC LIMIT 1")
 [ "$after_unlock" = "orvelin_wayland_window|1" ] || fail "the span after the unlock holds the locked time: $after_unlock"
 
-sqlite3 -cmd ".timeout 3000" "$db" "SELECT * FROM stats_application"
+sql "SELECT * FROM stats_application"
 echo "usage on kwin: ok ($(rows) rows)"

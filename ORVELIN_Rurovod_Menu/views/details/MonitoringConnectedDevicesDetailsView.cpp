@@ -19,11 +19,11 @@ MonitoringConnectedDevicesDetailsView::MonitoringConnectedDevicesDetailsView(
     std::shared_ptr<IMonitoringConnectedDevicesDetailsViewModel> viewModel, QWidget* parent)
     : DetailsFrameView(kHeight, text(Localized::connectedDevices()), Options{.closingSpacer = false}, parent),
       viewModel_(std::move(viewModel)) {
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget;
     list_ = new QVBoxLayout(content);
     list_->setContentsMargins(0, 0, 0, 0);
@@ -32,10 +32,10 @@ MonitoringConnectedDevicesDetailsView::MonitoringConnectedDevicesDetailsView(
     empty_->setAlignment(Qt::AlignCenter);
     list_->addWidget(empty_);
     list_->addStretch(1);
-    scroll_->setWidget(content);
+    scroll->setWidget(content);
     // Over the rows' edge rather than beside them, seen while scrolling or under the pointer.
-    scrollBar_ = new OverlayScrollBar(scroll_);
-    body()->addWidget(scroll_, 1);
+    new OverlayScrollBar(scroll);
+    body()->addWidget(scroll, 1);
     refresh();
     changes_ = viewModel_->observeChanges([this] { refresh(); });
 }

@@ -9,8 +9,6 @@
 
 class IMonitoringConnectedDevicesDetailsViewModel;
 class ConnectedDiskItemView;
-class OverlayScrollBar;
-class QScrollArea;
 class TextView;
 
 // The connected-devices details: one row per external disk in a scrolling area, or the
@@ -25,15 +23,11 @@ public:
 
     std::vector<ConnectedDiskItemView*> rows() const;
     TextView* emptyText() const { return empty_; }
-    QScrollArea* scrollArea() const { return scroll_; }
-    OverlayScrollBar* scrollBar() const { return scrollBar_; }
 
 private:
     void refresh();
 
     std::shared_ptr<IMonitoringConnectedDevicesDetailsViewModel> viewModel_;
-    QScrollArea* scroll_;
-    OverlayScrollBar* scrollBar_;
     QVBoxLayout* list_;
     TextView* empty_;
     std::vector<std::pair<QUuid, ConnectedDiskItemView*>> rows_;

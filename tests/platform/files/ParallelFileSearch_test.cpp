@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sched.h>
 #include <set>
@@ -27,6 +28,41 @@ std::map<std::string, std::int64_t> byRelativePath(const FileSearchResult& resul
     std::map<std::string, std::int64_t> files;
     for (const auto& f : result.files) files[f.path.substr(root.size() + 1)] = f.size;
     return files;
+}
+
+// A child's answer when this machine cannot give it the mounts it needs.
+constexpr int kCannotHere = 77;
+
+// Runs body in a child process with a mount namespace of its own (inside an unprivileged
+// user namespace when not root), so its mounts end with it. The child's exit code.
+int inPrivateMountNamespace(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        uid_t uid = ::geteuid();
+        gid_t gid = ::getegid();
+        if (uid != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(kCannotHere);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            ::_exit(kCannotHere);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(kCannotHere);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// For the child: 0 when the search found exactly these paths below base, else 1 and what it found.
+int foundExactly(const FileSearchResult& result, const std::string& base, const std::set<std::string>& expected) {
+    std::set<std::string> found;
+    for (const auto& f : result.files) found.insert(f.path.substr(base.size() + 1));
+    if (found == expected) return 0;
+    for (const auto& f : found) std::fprintf(stderr, "found %s\n", f.c_str());
+    return 1;
 }
 
 }  // namespace
@@ -161,19 +197,8 @@ TEST(ParallelFileSearch, StaysOnTheStartsFileSystemAcrossMounts) {
     std::filesystem::create_directories(root + "/outside");
     makeFile(root + "/outside/also_ours.bin", 400000, 60);
 
-    auto inNamespace = [&]() -> int {
-        uid_t uid = ::geteuid();
-        gid_t gid = ::getegid();
-        if (uid != 0) {
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
-            std::ofstream("/proc/self/setgroups") << "deny";
-            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-        } else if (::unshare(CLONE_NEWNS) != 0) {
-            return 77;
-        }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
-        if (::mount("none", (root + "/tree/scratch").c_str(), "tmpfs", 0, "size=8m") != 0) return 77;
+    int outcome = inPrivateMountNamespace([&] {
+        if (::mount("none", (root + "/tree/scratch").c_str(), "tmpfs", 0, "size=8m") != 0) return kCannotHere;
         makeFile(root + "/tree/scratch/in_tmpfs.bin", 200000, 60);
         std::filesystem::create_directories(root + "/tree/scratch/shared");
         makeFile(root + "/tree/scratch/shared/bound_tmpfs.bin", 200000, 60);
@@ -182,25 +207,13 @@ TEST(ParallelFileSearch, StaysOnTheStartsFileSystemAcrossMounts) {
         if (::mount((root + "/outside").c_str(), (root + "/tree/bound").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
             ::mount((root + "/tree/scratch/shared").c_str(), (root + "/tree/foreign").c_str(), nullptr, MS_BIND,
                     nullptr) != 0)
-            return 77;
+            return kCannotHere;
         std::atomic<bool> stop{false};
         auto result = files::ParallelFileSearch(3).search(queryFor(root + "/tree"), stop);
-        std::set<std::string> found;
-        for (const auto& f : result.files) found.insert(f.path.substr(root.size() + 6));
-        std::set<std::string> expected = {"own.bin", "inner/deep.bin", "bound/also_ours.bin"};
-        if (found != expected) {
-            for (const auto& f : found) std::fprintf(stderr, "found %s\n", f.c_str());
-            return 1;
-        }
-        return 0;
-    };
-    pid_t child = ::fork();
-    if (child == 0) ::_exit(inNamespace());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return foundExactly(result, root + "/tree", {"own.bin", "inner/deep.bin", "bound/also_ours.bin"});
+    });
+    if (outcome == kCannotHere) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(outcome, 0);
 }
 
 // The Fedora layout for real (as root, with loop devices and btrfs-progs): "/" is the
@@ -212,15 +225,14 @@ TEST(ParallelFileSearch, EntersTheSubvolumesOfItsBtrfsOnly) {
         GTEST_SKIP() << "btrfs-progs is missing";
     QTemporaryDir dir;
     std::string root = dir.path().toStdString();
-    auto inNamespace = [&]() -> int {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+    int outcome = inPrivateMountNamespace([&] {
         auto run = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
         std::string a = root + "/a.img", b = root + "/b.img", top = root + "/top", t = root + "/t";
         std::filesystem::create_directories(top);
         std::filesystem::create_directories(t);
         if (!run("truncate -s 128M " + a + " " + b) || !run("mkfs.btrfs -q " + a) || !run("mkfs.btrfs -q " + b) ||
             !run("mount -o loop " + a + " " + top))
-            return 77;  // no loop devices or no btrfs in this kernel
+            return kCannotHere;  // no loop devices or no btrfs in this kernel
         if (!run("btrfs subvolume create " + top + "/root") || !run("btrfs subvolume create " + top + "/home") ||
             !run("btrfs subvolume create " + top + "/root/snapshot") || !run("umount " + top))
             return 2;
@@ -239,24 +251,12 @@ TEST(ParallelFileSearch, EntersTheSubvolumesOfItsBtrfsOnly) {
         makeFile(t + "/disk2/backup.tar", 200000, 60);
         std::atomic<bool> stop{false};
         auto result = files::ParallelFileSearch(3).search(queryFor(t), stop);
-        std::set<std::string> found;
-        for (const auto& f : result.files) found.insert(f.path.substr(t.size() + 1));
-        std::set<std::string> expected = {"system.bin", "home/ann/report.pdf", "snapshot/old.bin"};
         run("umount " + t + "/disk2");
         run("umount " + t + "/tmp");
         run("umount " + t + "/home");
         run("umount " + t);
-        if (found != expected) {
-            for (const auto& f : found) std::fprintf(stderr, "found %s\n", f.c_str());
-            return 1;
-        }
-        return 0;
-    };
-    pid_t child = ::fork();
-    if (child == 0) ::_exit(inNamespace());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no loop device or btrfs here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return foundExactly(result, t, {"system.bin", "home/ann/report.pdf", "snapshot/old.bin"});
+    });
+    if (outcome == kCannotHere) GTEST_SKIP() << "no loop device or btrfs here";
+    EXPECT_EQ(outcome, 0);
 }

@@ -64,6 +64,8 @@ TEST(MonitoringConnectedDevicesDetailsView, EmptyTextOrOneRowPerDiskInOrder) {
     auto vm = std::make_shared<FakeDevicesViewModel>();
     MonitoringConnectedDevicesDetailsView view(vm);
     view.show();
+    auto* area = view.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
     EXPECT_EQ(view.size(), QSize(300, 300));
     EXPECT_TRUE(view.emptyText()->isVisible());
     EXPECT_TRUE(view.rows().empty());
@@ -99,11 +101,11 @@ TEST(MonitoringConnectedDevicesDetailsView, EmptyTextOrOneRowPerDiskInOrder) {
     vm->sendChange();
     EXPECT_TRUE(testsupport::waitUntil([&] {
         return view.rows().size() == 6 &&
-               view.scrollArea()->widget()->sizeHint().height() > view.scrollArea()->viewport()->height();
+               area->widget()->sizeHint().height() > area->viewport()->height();
     }));
     EXPECT_EQ(view.rows().size(), 6u);
     EXPECT_EQ(view.size(), QSize(300, 300));
-    EXPECT_GT(view.scrollArea()->widget()->sizeHint().height(), view.scrollArea()->viewport()->height());
+    EXPECT_GT(area->widget()->sizeHint().height(), area->viewport()->height());
 
     vm->disks.clear();
     vm->sendChange();
@@ -118,8 +120,9 @@ TEST(MonitoringConnectedDevicesDetailsView, SlimBarOverTheRowsShownWhileScrollin
     view.move(300, 100);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    OverlayScrollBar* bar = view.scrollBar();
-    QScrollArea* area = view.scrollArea();
+    OverlayScrollBar* bar = view.findChild<OverlayScrollBar*>("OverlayScrollBar");
+    QScrollArea* area = view.findChild<QScrollArea*>();
+    ASSERT_TRUE(bar && area);
     EXPECT_FALSE(bar->isVisible()) << "two rows fit: nothing to scroll";
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
 

@@ -1,4 +1,4 @@
-#include "platform/netlink/RtnetlinkPathMonitor.h"
+#include "platform/netif/RtnetlinkPathMonitor.h"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace netlink {
+namespace netif {
 
 RtnetlinkPathMonitor::RtnetlinkPathMonitor(NetworkPathReader reader) : reader_(std::move(reader)) {}
 
@@ -74,4 +74,4 @@ void RtnetlinkPathMonitor::run(std::function<void(const NetworkPath&)> handler) 
     if (sock >= 0) ::close(sock);
 }
 
-}  // namespace netlink
+}  // namespace netif

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace netlink {
+namespace netif {
 
 struct InterfaceCounters {
     std::string name;
@@ -33,4 +33,4 @@ private:
     std::string path_;
 };
 
-}  // namespace netlink
+}  // namespace netif

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "platform/netlink/NetworkPath.h"
+#include "platform/netif/NetworkPath.h"
 
-namespace netlink {
+namespace netif {
 
 class INetworkPathMonitor {
 public:
@@ -16,4 +16,4 @@ public:
     virtual NetworkPath currentPath() const = 0;
 };
 
-}  // namespace netlink
+}  // namespace netif

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace scripts {
+namespace process {
 
 // The outcome of one run of a script file.
 struct ScriptRun {
@@ -24,4 +24,4 @@ public:
     virtual ScriptRun run(const std::string& path) = 0;
 };
 
-}  // namespace scripts
+}  // namespace process

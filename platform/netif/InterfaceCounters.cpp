@@ -1,10 +1,10 @@
-#include "platform/netlink/InterfaceCounters.h"
+#include "platform/netif/InterfaceCounters.h"
 
 #include <charconv>
 
 #include "platform/procfs/ProcFile.h"
 
-namespace netlink {
+namespace netif {
 
 std::vector<InterfaceCounters> ProcNetDevCounters::parse(std::string_view text) {
     std::vector<InterfaceCounters> counters;
@@ -44,4 +44,4 @@ std::optional<std::vector<InterfaceCounters>> ProcNetDevCounters::interfaceCount
     return parse(buffer);
 }
 
-}  // namespace netlink
+}  // namespace netif

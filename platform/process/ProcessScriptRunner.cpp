@@ -1,4 +1,4 @@
-#include "platform/scripts/ProcessScriptRunner.h"
+#include "platform/process/ProcessScriptRunner.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/strings/Strings.h"
+
 extern char** environ;
 
-namespace scripts {
+namespace process {
 
 namespace {
 
@@ -20,14 +22,6 @@ namespace {
 // fails the run rather than being cut. What went wrong is kept to its first 64 KiB.
 constexpr std::size_t outputLimit = 2 * 1024 * 1024 + 1;
 constexpr std::size_t errorsLimit = 64 * 1024;
-
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    auto begin = text.find_first_not_of(blanks);
-    if (begin == std::string::npos) return {};
-    auto end = text.find_last_not_of(blanks);
-    return text.substr(begin, end - begin + 1);
-}
 
 struct Pipe {
     int read = -1;
@@ -160,12 +154,12 @@ ScriptRun ProcessScriptRunner::run(const std::string& path) {
     bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (exited && output.size() > outputLimit)
         return failed("the script printed more than " + std::to_string(outputLimit) + " bytes");
-    if (exited) return {ScriptRun::Status::finished, trimmed(output)};
-    std::string reason = trimmed(errors);
+    if (exited) return {ScriptRun::Status::finished, std::string(strings::trimmed(output))};
+    std::string reason(strings::trimmed(errors));
     if (reason.empty())
         reason = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                    : "killed by signal " + std::to_string(WTERMSIG(status));
     return failed(reason);
 }
 
-}  // namespace scripts
+}  // namespace process

@@ -4,10 +4,10 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/netlink/INetworkPathMonitor.h"
-#include "platform/netlink/NetworkPathReader.h"
+#include "platform/netif/INetworkPathMonitor.h"
+#include "platform/netif/NetworkPathReader.h"
 
-namespace netlink {
+namespace netif {
 
 // Listens to the kernel's link, address and route changes over rtnetlink and reports
 // the path anew when it differs from the last one reported.
@@ -30,4 +30,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace netlink
+}  // namespace netif

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripts/IScriptRunner.h"
+#include "platform/process/IScriptRunner.h"
 
-namespace scripts {
+namespace process {
 
 // Starts the file itself as a process (no shell, no arguments) in a process group of its
 // own, with standard input from /dev/null, and waits at most the time-out; a run that takes
@@ -27,4 +27,4 @@ private:
     std::vector<std::string> environment_;
 };
 
-}  // namespace scripts
+}  // namespace process

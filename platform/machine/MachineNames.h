@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace procfs {
+namespace machine {
 
 // The hardware model as the firmware names it: the DMI product name, else the device
 // tree's model (boards without DMI). Raw bytes up to the first zero, trailing blanks cut.
@@ -14,4 +14,4 @@ std::optional<std::string> readHardwareModel(const std::string& root = {});
 // first "Processor" or "cpu" line (older ARM, POWER). Raw bytes, not checked for UTF-8.
 std::optional<std::string> readCpuBrand(const std::string& cpuinfoPath = "/proc/cpuinfo");
 
-}  // namespace procfs
+}  // namespace machine

@@ -1,4 +1,4 @@
-#include "platform/netlink/NetworkPathReader.h"
+#include "platform/netif/NetworkPathReader.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +10,7 @@
 #include <tuple>
 #include <unistd.h>
 
-namespace netlink {
+namespace netif {
 namespace {
 
 std::string readLine(const std::string& path) {
@@ -163,4 +163,4 @@ NetworkPath NetworkPathReader::read() const {
     return path;
 }
 
-}  // namespace netlink
+}  // namespace netif

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace netlink {
+namespace netif {
 
 enum class NetworkInterfaceType { wifi, cellular, wiredEthernet, loopback, other };
 
@@ -25,4 +25,4 @@ struct NetworkPath {
     bool operator==(const NetworkPath&) const = default;
 };
 
-}  // namespace netlink
+}  // namespace netif

@@ -1,27 +1,20 @@
-#include "platform/procfs/MachineNames.h"
+#include "platform/machine/MachineNames.h"
 
 #include <fstream>
-#include <iterator>
 
-namespace procfs {
+#include "platform/procfs/ProcFile.h"
+#include "platform/strings/Strings.h"
+
+namespace machine {
 namespace {
 
 std::optional<std::string> readSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = procfs::readWhole(path);
     // The device tree ends its strings with a zero byte; DMI with a newline.
     if (auto zero = bytes.find('\0'); zero != std::string::npos) bytes.resize(zero);
     while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == ' ' || bytes.back() == '\t')) bytes.pop_back();
     if (bytes.empty()) return std::nullopt;
     return bytes;
-}
-
-std::string trim(const std::string& text) {
-    auto begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    auto end = text.find_last_not_of(" \t\r");
-    return text.substr(begin, end - begin + 1);
 }
 
 }  // namespace
@@ -39,13 +32,13 @@ std::optional<std::string> readCpuBrand(const std::string& cpuinfoPath) {
     while (std::getline(in, line)) {
         auto colon = line.find(':');
         if (colon == std::string::npos) continue;
-        std::string key = trim(line.substr(0, colon));
-        std::string value = trim(line.substr(colon + 1));
+        auto key = strings::trimmed(std::string_view(line).substr(0, colon));
+        auto value = strings::trimmed(std::string_view(line).substr(colon + 1));
         if (value.empty()) continue;
-        if (key == "model name") return value;
-        if (!fallback && (key == "Processor" || key == "cpu")) fallback = value;
+        if (key == "model name") return std::string(value);
+        if (!fallback && (key == "Processor" || key == "cpu")) fallback = std::string(value);
     }
     return fallback;
 }
 
-}  // namespace procfs
+}  // namespace machine

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "platform/scripts/ProcessScriptRunner.h"
+#include "platform/process/ProcessScriptRunner.h"
 
-using scripts::ProcessScriptRunner;
-using scripts::ScriptRun;
+using process::ProcessScriptRunner;
+using process::ScriptRun;
 using Status = ScriptRun::Status;
 
 namespace {

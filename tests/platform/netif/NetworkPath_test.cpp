@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "platform/netlink/InterfaceCounters.h"
-#include "platform/netlink/NetworkPathReader.h"
-#include "platform/netlink/RtnetlinkPathMonitor.h"
+#include "platform/netif/InterfaceCounters.h"
+#include "platform/netif/NetworkPathReader.h"
+#include "platform/netif/RtnetlinkPathMonitor.h"
 #include "support/TestSupport.h"
 
-using namespace netlink;
+using namespace netif;
 
 namespace {
-const std::string kFixtures = std::string(ORVELIN_TEST_SOURCE_DIR) + "/platform/netlink/fixtures";
+const std::string kFixtures = std::string(ORVELIN_TEST_SOURCE_DIR) + "/platform/netif/fixtures";
 }
 
 TEST(NetworkPathReader, AvailableInterfacesAndUsedTypes) {

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "platform/procfs/MachineNames.h"
+#include "platform/machine/MachineNames.h"
 
 namespace {
-const std::string kFixtures = std::string(ORVELIN_TEST_SOURCE_DIR) + "/platform/procfs/fixtures";
+const std::string kFixtures = std::string(ORVELIN_TEST_SOURCE_DIR) + "/platform/machine/fixtures";
 }
 
 TEST(MachineNames, HardwareModelFromDmiElseDeviceTreeElseNothing) {
-    EXPECT_EQ(procfs::readHardwareModel(kFixtures + "/dmi"), "MacBookPro11,1");
+    EXPECT_EQ(machine::readHardwareModel(kFixtures + "/dmi"), "MacBookPro11,1");
     // The device tree's string ends with a zero byte, which is not part of the model.
-    EXPECT_EQ(procfs::readHardwareModel(kFixtures + "/devicetree"), "Raspberry Pi 4 Model B Rev 1.4");
-    EXPECT_EQ(procfs::readHardwareModel(kFixtures + "/absent"), std::nullopt);
+    EXPECT_EQ(machine::readHardwareModel(kFixtures + "/devicetree"), "Raspberry Pi 4 Model B Rev 1.4");
+    EXPECT_EQ(machine::readHardwareModel(kFixtures + "/absent"), std::nullopt);
 }
 
 TEST(MachineNames, CpuBrandPerArchitecture) {
@@ -23,5 +23,5 @@ TEST(MachineNames, CpuBrandPerArchitecture) {
         {"cpuinfo_arm64", std::nullopt},
         {"absent", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(procfs::readCpuBrand(kFixtures + "/" + c.file), c.brand) << c.file;
+    for (const auto& c : cases) EXPECT_EQ(machine::readCpuBrand(kFixtures + "/" + c.file), c.brand) << c.file;
 }

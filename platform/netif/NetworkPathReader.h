@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/netlink/NetworkPath.h"
+#include "platform/netif/NetworkPath.h"
 
-namespace netlink {
+namespace netif {
 
 // Builds the network path from the kernel's interface folders and routing tables.
 // - available: the interfaces that are up (operstate up, or unknown with carrier, as
@@ -33,4 +33,4 @@ private:
     std::string procNet_;
 };
 
-}  // namespace netlink
+}  // namespace netif
