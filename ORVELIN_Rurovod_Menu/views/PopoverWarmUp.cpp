@@ -14,7 +14,6 @@
 #include "views/Color.h"
 #include "views/Fonts.h"
 #include "views/MainView.h"
-#include "views/PopoverBackground.h"
 #include "core/VMFactory.h"
 #include "views/Symbols.h"
 #include "views/cards/MonitoringCPUView.h"
@@ -50,17 +49,6 @@ void drawTexts(QImage& canvas) {
         painter.setFont(font);
         painter.drawText(QPointF(0, y += 16), kCharacters);
     }
-}
-
-// The popover's gradient, kept without alpha and copied as the root view lays it on.
-void drawBackground(QImage& canvas) {
-    QImage layer(canvas.size(), QImage::Format_RGB32);
-    layer.setDevicePixelRatio(canvas.devicePixelRatio());
-    QPainter(&layer).fillRect(QRectF(0, 0, MainView::kWidth, MainView::kHeight),
-                              popoverBackground(QRectF(0, 0, MainView::kWidth, MainView::kHeight)));
-    QPainter painter(&canvas);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), layer);
 }
 
 void renderSymbols(qreal ratio) {
@@ -133,7 +121,6 @@ void run() {
     QImage canvas(QSize(MainView::kWidth, MainView::kHeight) * ratio, QImage::Format_RGB32);
     canvas.setDevicePixelRatio(ratio);
     canvas.fill(Qt::white);
-    drawBackground(canvas);
     renderSymbols(ratio);
     drawTexts(canvas);
     drawWidgets(canvas);
