@@ -28,6 +28,13 @@ int main(int argc, char** argv) {
     // speak to the compositor themselves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    // The X11 backing store in shared memory makes every repaint of a region it has just
+    // shown wait for the X server first (a round trip per frame of a fade or a chart's
+    // glide); the popovers' repaints are small, and sent on the connection they cost less
+    // and wake the program a third as often. Read once, as the display is opened: the
+    // programs this one starts do not inherit the setting.
+    const bool withoutSharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (withoutSharedMemory) qputenv("QT_XCB_NO_MITSHM", "1");
 
     // SIGTERM, SIGINT and SIGHUP quit through the event loop, so shut-down runs as for
     // "quit". Caught from the very start: one that comes while the program is still
@@ -41,6 +48,7 @@ int main(int argc, char** argv) {
         for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
     }
     ORVELIN_Rurovod_MenuApp app(argc, argv);
+    if (withoutSharedMemory) qunsetenv("QT_XCB_NO_MITSHM");
     if (caught) {
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # The running program's idle cost under Xvfb with a tray host, state by state: the popover
 # closed, the popover open with nothing under the pointer, and each card's details open
-# (CPU, memory, internal disk, network, connected devices). For each quiet stretch:
+# (CPU, memory, internal disk, network, connected devices), then a browser in front, whose
+# page the program checks every 2 s through the browser's script and the kept
+# accessibility reader. For each quiet stretch:
 # processor time as a share of one core (utime + stime of /proc/<pid>/stat, and finer, the
 # threads' schedstat), wake-ups per second (voluntary + non-voluntary context switches,
 # summed over the threads of /proc/<pid>/task), and resident memory at its end (VmRSS,
 # Pss of smaps_rollup). With several rounds, the median of each state follows.
 #
-#   scripts/idle-cost.sh [build dir] [seconds per state] [rounds]
+#   scripts/idle-cost.sh [build dir] [seconds per state] [rounds] [browser]
+#
+# browser: chromium (the default), firefox-esr, or none. With a browser, the program's
+# children (the script and its client, reaped by the program: cutime + cstime) and the
+# kept reader (its own process) are counted apart, per check. The session has its own bus,
+# as a desktop session does (the accessibility bus needs one).
 #
 # A thread that ends within a stretch takes its time and switches with it (Qt's pooled
 # painting threads end 30 s after their last work), so a stretch counts the threads alive
@@ -17,13 +24,38 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 seconds=${2:-60}
 rounds=${3:-1}
+browser=${4:-chromium}
 app=$build/ORVELIN_Rurovod_Menu
 [ -x "$app" ] || { echo "build the program first (scripts/build.sh)"; exit 1; }
 source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/details-session.sh"
-export ORVELIN_RESOURCES=${ORVELIN_RESOURCES:-$build/resources}
+export ORVELIN_RESOURCES=${ORVELIN_RESOURCES:-$build/resources} ORVELIN_HELPERS=$build
+export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME"
+case $browser in
+  chromium) browser_class=chromium ;;
+  firefox-esr) browser_class=firefox ;;
+  none) ;;
+  *) echo "unknown browser: $browser" >&2; exit 2 ;;
+esac
+if [ "$browser" != none ] && ! command -v "$browser" >/dev/null; then
+  echo "$browser is not installed (scripts/install-deps.sh installs it)" >&2; exit 2
+fi
+start_session_bus
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
+# Processor time of the program's reaped children (the browser scripts and their client).
+child_ticks() { awk '{ print $16 + $17 }' "/proc/$app_pid/stat"; }
+# The kept reader of this session's bus: "pid nanoseconds-on-a-processor switches" summed
+# over its threads, nothing when none runs.
+reader() {
+  local p
+  for p in $(pgrep -f -- "$build/orvelin_atspi_reader" || true); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" || continue
+    echo "$p $(cat /proc/"$p"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }') $(cat /proc/"$p"/task/*/status 2>/dev/null | awk '/ctxt_switches:/ { s += $2 } END { print s }')"
+    return 0
+  done
+}
 # "tid nanoseconds-on-a-processor switches" per thread (schedstat is finer than the 10 ms
 # ticks; switches are the voluntary and non-voluntary context switches).
 threads() {
@@ -40,21 +72,31 @@ results=$work/results.txt
 
 # One stretch: share of one core, wake-ups per second, memory at its end.
 measure() {
-  local label=$1 t0 t1 hz ns woken
+  local label=$1 t0 t1 hz ns woken c0 c1 r0 r1 extra=""
   hz=$(getconf CLK_TCK)
   threads >"$work/threads0"
-  t0=$(ticks)
+  t0=$(ticks); c0=$(child_ticks); r0=$(reader)
   sleep "$seconds"
-  t1=$(ticks)
+  t1=$(ticks); c1=$(child_ticks); r1=$(reader)
   threads >"$work/threads1"
+  if [ "$label" = "browser in front" ]; then
+    # One check every 2 s. The reader must be the same process at both ends.
+    local checks=$((seconds / 2)) rp0 rt0 rs0 rp1 rt1 rs1
+    read -r rp0 rt0 rs0 <<<"${r0:-0 0 0}"; read -r rp1 rt1 rs1 <<<"${r1:-0 0 0}"
+    [ "$rp0" != 0 ] && [ "$rp0" = "$rp1" ] || fail "no kept reader ran through the stretch (${r0:-none} / ${r1:-none})"
+    extra=$(awk -v c=$((c1 - c0)) -v r=$((rt1 - rt0)) -v rs=$((rs1 - rs0)) -v hz="$hz" -v n="$checks" -v s="$seconds" \
+      'BEGIN { printf "; per check: script and client %.1f ms, reader %.2f ms (%d checks); reader %.1f wake-ups/s",
+               1000 * c / hz / n, r / 1e6 / n, n, rs / s }')
+  fi
   # New threads count from zero; threads gone meanwhile are not in the second reading.
   read -r ns woken < <(awk 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
       { n += $2 - ns[$1]; w += $3 - sw[$1] } END { printf "%.0f %.0f\n", n, w }' "$work/threads0" "$work/threads1")
   awk -v l="$label" -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" -v ns="$ns" -v w="$woken" \
       -v rss="$(kib VmRSS "/proc/$app_pid/status")" -v pss="$(kib Pss "/proc/$app_pid/smaps_rollup")" \
       -v th="$(ls /proc/"$app_pid"/task | wc -l)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
-      'BEGIN { printf "%-22s cpu %.2f s over %d s = %.2f %% (schedstat %.1f ms = %.3f %%); %.1f wake-ups/s; %d threads; VmRSS %d KiB; Pss %d KiB; load %s\n",
-               l ":", d / hz, s, 100 * d / hz / s, ns / 1e6, 100 * ns / 1e9 / s, w / s, th, rss, pss, load }' | tee -a "$results"
+      -v extra="$extra" \
+      'BEGIN { printf "%-22s cpu %.2f s over %d s = %.2f %% (schedstat %.1f ms = %.3f %%); %.1f wake-ups/s; %d threads; VmRSS %d KiB; Pss %d KiB; load %s%s\n",
+               l ":", d / hz, s, 100 * d / hz / s, ns / 1e6, 100 * ns / 1e9 / s, w / s, th, rss, pss, load, extra }' | tee -a "$results"
 }
 
 # The pointer on the popover's title: over the popover, on no card.
@@ -87,9 +129,50 @@ for round in $(seq 1 "$rounds"); do
   sleep 2  # past the settling second
 done
 
+# A browser in front at a local page: the program checks its address every 2 s.
+if [ "$browser" != none ]; then
+  mkdir -p "$work/site"
+  echo "<html><head><title>page</title></head><body><h1>page</h1></body></html>" >"$work/site/index.html"
+  PYTHONUNBUFFERED=1 python3 -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
+  tray_pids+=($!)
+  wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
+  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
+  case $browser in
+    chromium)
+      sandbox=()
+      [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+      GNOME_ACCESSIBILITY=1 chromium "${sandbox[@]}" --user-data-dir="$work/profile" --no-first-run \
+        --no-default-browser-check --disable-gpu --password-store=basic --window-size=900,700 \
+        --window-position=0,0 "http://localhost:$port/index.html" >"$work/browser.log" 2>&1 & ;;
+    firefox-esr)
+      mkdir -p "$work/profile"
+      printf '%s\n' 'user_pref("browser.shell.checkDefaultBrowser", false);' \
+        'user_pref("browser.aboutwelcome.enabled", false);' 'user_pref("app.update.enabled", false);' \
+        'user_pref("datareporting.policy.dataSubmissionEnabled", false);' >"$work/profile/user.js"
+      GNOME_ACCESSIBILITY=1 firefox-esr --no-remote --profile "$work/profile" -width 900 -height 700 \
+        "http://localhost:$port/index.html" >"$work/browser.log" 2>&1 & ;;
+  esac
+  tray_pids+=($!)
+  window=""
+  for _ in $(seq 1 150); do
+    window=$(xdotool search --onlyvisible --class "$browser_class" 2>/dev/null | tail -1 || true)
+    [ -n "$window" ] && xdotool getwindowgeometry "$window" >/dev/null 2>&1 && break
+    window=""; sleep 0.2
+  done
+  [ -n "$window" ] || fail "no $browser window"
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowactivate "$window" || true
+  wait_for 'grep -q "GET /index.html" "$work/http.log"' 30 "$browser did not load the page"
+  # The first checks start the reader and find the page.
+  wait_for '[ -n "$(reader)" ]' 30 "no kept reader started"
+  sleep 6
+  for round in $(seq 1 "$rounds"); do measure "browser in front"; done
+fi
+
 if [ "$rounds" -gt 1 ]; then
   echo "medians over $rounds rounds (range):"
-  for state in "popover closed" "popover open" "${names[@]}"; do
+  states=("popover closed" "popover open" "${names[@]}")
+  [ "$browser" != none ] && states+=("browser in front")
+  for state in "${states[@]}"; do
     grep -F "$state:" "$results" | python3 -c '
 import re, statistics, sys
 state = sys.argv[1]
@@ -98,6 +181,12 @@ cpu = [float(re.search(r"= ([0-9.]+) %\)", l).group(1)) for l in rows]
 wake = [float(re.search(r"([0-9.]+) wake-ups/s", l).group(1)) for l in rows]
 print(f"  {state:18s} {statistics.median(cpu):.3f} % ({min(cpu):.3f}-{max(cpu):.3f}) of one core (schedstat); "
       f"{statistics.median(wake):.1f} ({min(wake):.1f}-{max(wake):.1f}) wake-ups/s")
+checks = [re.search(r"script and client ([0-9.]+) ms, reader ([0-9.]+) ms", l) for l in rows]
+if all(checks):
+    client = [float(m.group(1)) for m in checks]
+    kept = [float(m.group(2)) for m in checks]
+    print(f"  {state:18s} per check: script and client {statistics.median(client):.1f} ms ({min(client):.1f}-{max(client):.1f}), "
+          f"reader {statistics.median(kept):.2f} ms ({min(kept):.2f}-{max(kept):.2f})")
 ' "$state"
   done
 fi

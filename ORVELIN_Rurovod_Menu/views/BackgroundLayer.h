@@ -11,25 +11,31 @@
 // second, and a copy costs far less than filling a gradient or a rounded shape again.
 class BackgroundLayer {
 public:
-    // draw paints the background at the widget's size in its own coordinates.
-    explicit BackgroundLayer(std::function<void(QPainter&, const QRectF&)> draw) : draw_(std::move(draw)) {}
+    // draw paints the background at the widget's size in its own coordinates. An opaque
+    // background (it covers every pixel) is kept without alpha and copied, not blended.
+    enum class Coverage { Translucent, Opaque };
+    explicit BackgroundLayer(std::function<void(QPainter&, const QRectF&)> draw, Coverage coverage = Coverage::Translucent)
+        : draw_(std::move(draw)), coverage_(coverage) {}
 
     void paint(QWidget& widget, const QPaintEvent& event) {
         const qreal ratio = widget.devicePixelRatioF();
         const QSize pixels = (QSizeF(widget.size()) * ratio).toSize();
         if (image_.size() != pixels || image_.devicePixelRatio() != ratio) {
-            image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            const bool opaque = coverage_ == Coverage::Opaque;
+            image_ = QImage(pixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
             image_.setDevicePixelRatio(ratio);
-            image_.fill(Qt::transparent);
+            image_.fill(opaque ? Qt::black : Qt::transparent);
             QPainter painter(&image_);
             draw_(painter, QRectF(widget.rect()));
         }
         QPainter painter(&widget);
+        if (coverage_ == Coverage::Opaque) painter.setCompositionMode(QPainter::CompositionMode_Source);
         const QRect area = event.rect();
         painter.drawImage(QRectF(area), image_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
     }
 
 private:
     std::function<void(QPainter&, const QRectF&)> draw_;
+    Coverage coverage_;
     QImage image_;
 };

@@ -84,15 +84,27 @@ private:
 
 }  // namespace
 
-MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent) : QWidget(parent), factory_(std::move(factory)) {
+MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent)
+    : QWidget(parent), factory_(std::move(factory)), background_([this](QPainter& painter, const QRectF& area) {
+          painter.fillRect(area, popoverBackground(area, layoutDirection()));
+      }, BackgroundLayer::Coverage::Opaque) {
     setObjectName(QStringLiteral("MainView"));
     setFixedSize(kWidth, kHeight);
     // The gradient covers every pixel: a card's repaint need not fill the window below.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QString MainView::cardListStyleSheet() {
-    return QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+// Palettes and no filling rather than a style sheet: a style sheet's background, even a
+// transparent one, is drawn again under every text frame of a card.
+void MainView::makeTransparent(QScrollArea* list) {
+    for (QWidget* w : {static_cast<QWidget*>(list), list->viewport(), list->widget()}) {
+        if (!w) continue;
+        QPalette palette = w->palette();
+        palette.setBrush(QPalette::Window, Qt::transparent);
+        palette.setBrush(QPalette::Base, Qt::transparent);
+        w->setPalette(palette);
+        w->setAutoFillBackground(false);
+    }
 }
 
 QString MainView::menuButtonStyleSheet() {
@@ -135,12 +147,8 @@ void MainView::install() {
     cardList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cardList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cardList_->setWidgetResizable(true);
-    cardList_->viewport()->setAutoFillBackground(false);
-    cardList_->setAutoFillBackground(false);
-    cardList_->setStyleSheet(cardListStyleSheet());
 
     auto* cards = new QWidget;
-    cards->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(cards);
     stack->setContentsMargins(10, 10, 10, 10);
     stack->setSpacing(10);
@@ -155,6 +163,7 @@ void MainView::install() {
         stack->addWidget(card);
     stack->addStretch(1);
     cardList_->setWidget(cards);
+    makeTransparent(cardList_);
     // The wheel moves the cards under a still pointer, which sends them no enter or leave.
     connect(cardList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { MonitoringCardFrame::cardsFollowPointer(cardList_, QCursor::pos()); });
@@ -197,7 +206,4 @@ QWidget* MainView::makeFooter() {
     return footer;
 }
 
-void MainView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), popoverBackground(QRectF(rect()), layoutDirection()));
-}
+void MainView::paintEvent(QPaintEvent* event) { background_.paint(*this, *event); }

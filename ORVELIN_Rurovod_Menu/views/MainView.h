@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "views/BackgroundLayer.h"
+
 class MainViewModel;
 class QScrollArea;
 class ScrollMaskView;
@@ -29,8 +31,9 @@ public:
 
     explicit MainView(std::shared_ptr<VMFactory> factory, QWidget* parent = nullptr);
 
-    // The style sheets of the card list and of the menu's button.
-    static QString cardListStyleSheet();
+    // The card list shows the popover's background through it; after its content is set.
+    static void makeTransparent(QScrollArea* list);
+    // The style sheet of the menu's button.
     static QString menuButtonStyleSheet();
     ~MainView() override;
 
@@ -56,6 +59,7 @@ private:
     QWidget* makeFooter();
 
     std::shared_ptr<VMFactory> factory_;
+    BackgroundLayer background_;
     std::unique_ptr<MainViewModel> viewModel_;
     QScrollArea* cardList_ = nullptr;
     ScrollMaskView* topFade_ = nullptr;

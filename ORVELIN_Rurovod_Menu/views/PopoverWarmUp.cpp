@@ -62,7 +62,7 @@ void renderSymbols(qreal ratio) {
     Symbols::image(QStringLiteral("VEViduvod"), QSize(20, 20), 2.0);
 }
 
-// The root view's widgets: its labels, the card list with its style sheet and the five
+// The root view's widgets: its labels, the card list and the five
 // real cards (their view models follow the samplers for this one drawing), the menu's
 // button; polished, laid out and drawn once, then released.
 void drawWidgets(QImage& canvas) {
@@ -80,7 +80,6 @@ void drawWidgets(QImage& canvas) {
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setWidgetResizable(true);
-    list->setStyleSheet(MainView::cardListStyleSheet());
     auto* cards = new QWidget;
     auto* stack = new QVBoxLayout(cards);
     stack->setContentsMargins(10, 10, 10, 10);
@@ -93,6 +92,7 @@ void drawWidgets(QImage& canvas) {
         new MonitoringConnectedDevicesView(factory->makeMonitoringConnectedDevicesViewModel(), factory, cards));
     stack->addStretch(1);
     list->setWidget(cards);
+    MainView::makeTransparent(list);
     column->addWidget(list, 1);
     auto* button = new QToolButton(root.get());
     button->setStyleSheet(MainView::menuButtonStyleSheet());

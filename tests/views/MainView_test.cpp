@@ -30,6 +30,9 @@
 #include "views/cards/MonitoringInternalDiskView.h"
 #include "views/cards/MonitoringNetworkView.h"
 #include "views/cards/MonitoringRAMView.h"
+#include "views/charts/LineChartView.h"
+#include "views/charts/LoadGraphView.h"
+#include "views/common/TextView.h"
 
 namespace {
 
@@ -143,6 +146,72 @@ TEST_F(MainViewTest, ScrollingUnderAStillPointerMovesTheHoverWithTheCards) {
     ASSERT_NE(after, before) << "the scroll moved another card under the pointer";
     EXPECT_FALSE(after[0]);
     EXPECT_EQ(hovered(), after) << "only the card now under the pointer is lit";
+}
+
+// What the widgets of one window repaint, in the coordinates of its root.
+class WindowPaints : public QObject {
+public:
+    explicit WindowPaints(QWidget* root) : root_(root) { qApp->installEventFilter(this); }
+    ~WindowPaints() override { qApp->removeEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == root_ || root_->isAncestorOf(widget)))
+            painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(root_, QPoint(0, 0)));
+        return false;
+    }
+
+private:
+    QWidget* root_;
+};
+
+TEST_F(MainViewTest, AChartGlidingInTheDetailsRepaintsNothingOfTheRootPopover) {
+    MainView view(factory);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.cpuCard()->viewModel()->setIsShowDetails(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* details = view.cpuCard()->detailsPopover();
+        return details && details->isVisible();
+    }));
+    const auto charts = view.cpuCard()->detailsPopover()->findChildren<LineChartView*>();
+    ASSERT_EQ(charts.size(), 2);
+    auto settled = [&] {
+        return std::none_of(charts.begin(), charts.end(), [](LineChartView* c) { return c->isAnimating(); });
+    };
+    ASSERT_TRUE(testsupport::waitUntil(settled, 10000));
+    // The card's outline fades in with the details (0.1 s).
+    testsupport::spinEventLoop(400);
+
+    WindowPaints root(&view);
+    int chartPaints = 0;
+    struct Counter : QObject {
+        int* count;
+        explicit Counter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++*count;
+            return false;
+        }
+    } counter(&chartPaints);
+    charts.front()->installEventFilter(&counter);
+    // New histories far from the drawn ones: a glide at the full frame rate.
+    std::vector<double> jagged;
+    for (int i = 0; i < 30; ++i) jagged.push_back(i % 2 ? 95 : 5);
+    for (LineChartView* chart : charts) chart->setData(LoadGraphView::makeChartData(jagged, Qt::red, false));
+    ASSERT_TRUE(testsupport::waitUntil(settled, 10000));
+    testsupport::spinEventLoop(50);
+    charts.front()->removeEventFilter(&counter);
+
+    EXPECT_GT(chartPaints, 10) << "the chart glided";
+    // The samplers go on meanwhile: a card's text may fade to a new value, nothing else.
+    QRegion others = root.painted;
+    for (auto* text : view.findChildren<TextView*>()) others -= QRect(text->mapTo(&view, QPoint(0, 0)), text->size());
+    EXPECT_TRUE(others.isEmpty()) << "repainted outside the texts: " << others.boundingRect().x() << ","
+                                  << others.boundingRect().y() << " " << others.boundingRect().width() << "x"
+                                  << others.boundingRect().height();
+    view.cpuCard()->viewModel()->setIsShowDetails(false);
 }
 
 TEST_F(MainViewTest, LogoTitleAndTheGapBetweenThemOpenTheCompanionApplication) {

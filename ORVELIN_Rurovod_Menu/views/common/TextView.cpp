@@ -18,11 +18,18 @@ TextView::TextView(const QString& text, const QFont& font, const QColor& color, 
         update();
     });
     // While fading the view is as wide as the longer text; afterwards as the new one.
-    connect(&fade_, &QVariantAnimation::finished, this, [this] { updateGeometry(); });
+    // Most new values keep the width they had (figures of one width, the longer text
+    // while fading): then nothing around the text moves, and the layouts up to the window
+    // are not asked again.
+    connect(&fade_, &QVariantAnimation::finished, this, [this] {
+        QFontMetrics metrics(font_);
+        if (metrics.horizontalAdvance(previous_) > metrics.horizontalAdvance(text_)) updateGeometry();
+    });
 }
 
 void TextView::setText(const QString& text) {
     if (text == text_) return;
+    const QSize before = sizeHint();
     previous_ = text_;
     text_ = text;
     fade_.stop();
@@ -32,7 +39,7 @@ void TextView::setText(const QString& text) {
     } else {
         progress_ = 1;
     }
-    updateGeometry();
+    if (sizeHint() != before) updateGeometry();
     update();
 }
 

@@ -15,7 +15,7 @@ DetailsFrameView::DetailsFrameView(int height, const QString& title, Options opt
     : QWidget(parent), title_(new TextView(title, Fonts::font(Fonts::bold, 14), Palette::qcolor(Palette::text))),
       body_(new QVBoxLayout), background_([this](QPainter& painter, const QRectF& area) {
           painter.fillRect(area, popoverBackground(area, layoutDirection()));
-      }) {
+      }, BackgroundLayer::Coverage::Opaque) {
     setFixedSize(kWidth, height);
     // The gradient covers every pixel: a chart's frame need not repaint the popover below.
     setAttribute(Qt::WA_OpaquePaintEvent);

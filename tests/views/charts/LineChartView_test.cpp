@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTest>
 #include <cmath>
 
 #include "support/RenderSupport.h"
+#include "support/TestSupport.h"
 #include "views/Color.h"
 #include "views/charts/LineChartView.h"
 #include "views/charts/LoadGraphView.h"
@@ -154,6 +158,61 @@ TEST(LineChartView, FirstLineRisesFromTheBottomOfTheAxis) {
     ASSERT_TRUE(view.isAnimating());
     EXPECT_DOUBLE_EQ(view.shownValues()[0], 0);
     EXPECT_DOUBLE_EQ(view.shownValues()[1], 0);
+}
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// Two charts laid one over the other, as the CPU details show the user and system loads,
+// given new histories in the same turn: each frame of their glides is one repaint of
+// both, not one per chart (each chart's frame repaints the other one under or over it).
+TEST(LineChartView, ChartsLaidOverEachOtherGlideInOneRepaintPerFrame) {
+    QWidget window;
+    window.resize(260, 150);
+    LineChartView below(&window), above(&window);
+    for (LineChartView* chart : {&below, &above}) {
+        chart->setGeometry(window.rect());
+        chart->setTopLine(LineChartTopLine{Palette::qcolor(Palette::accent)});
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto history = [](double low, double high) {
+        std::vector<double> values;
+        for (int i = 0; i < 30; ++i) values.push_back(i % 2 ? high : low);
+        return values;
+    };
+    for (LineChartView* chart : {&below, &above}) chart->setData(LoadGraphView::makeChartData(history(10, 20), Qt::red, false));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !below.isAnimating() && !above.isAnimating(); }, 10000));
+    testsupport::spinEventLoop(50);
+
+    PaintCount belowPaints(&below), abovePaints(&above);
+    // Every point jumps across half the chart: a glide at the full frame rate. The second
+    // history comes a few milliseconds after the first, as the work between two charts'
+    // updates takes.
+    below.setData(LoadGraphView::makeChartData(history(80, 5), Qt::red, false));
+    QElapsedTimer between;
+    between.start();
+    while (between.elapsed() < 3) {
+    }
+    above.setData(LoadGraphView::makeChartData(history(60, 0), Qt::blue, false));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !below.isAnimating() && !above.isAnimating(); }, 10000));
+    testsupport::spinEventLoop(50);
+    const int frames = above.glide().frameCount();
+    ASSERT_GT(frames, 30);
+    EXPECT_GT(abovePaints.count, 1);
+    // The first drawing (progress 0) and the frames; late frames are skipped.
+    EXPECT_LE(abovePaints.count, frames + 1);
+    EXPECT_EQ(belowPaints.count, abovePaints.count) << "both are drawn in the same repaints";
 }
 
 }  // namespace
