@@ -152,14 +152,12 @@ void MainView::install() {
     auto* stack = new QVBoxLayout(cards);
     stack->setContentsMargins(10, 10, 10, 10);
     stack->setSpacing(10);
-    cpuCard_ = new MonitoringCPUView(factory_->makeMonitoringCPUViewModel(), factory_, cards);
-    ramCard_ = new MonitoringRAMView(factory_->makeMonitoringRAMViewModel(), factory_, cards);
-    internalDiskCard_ = new MonitoringInternalDiskView(factory_->makeMonitoringInternalDiskViewModel(), factory_, cards);
-    networkCard_ = new MonitoringNetworkView(factory_->makeMonitoringNetworkViewModel(), factory_, cards);
-    connectedDevicesCard_ =
-        new MonitoringConnectedDevicesView(factory_->makeMonitoringConnectedDevicesViewModel(), factory_, cards);
-    for (QWidget* card : std::initializer_list<QWidget*>{cpuCard_, ramCard_, internalDiskCard_, networkCard_,
-                                                         connectedDevicesCard_})
+    for (QWidget* card : std::initializer_list<QWidget*>{
+             new MonitoringCPUView(factory_->makeMonitoringCPUViewModel(), factory_, cards),
+             new MonitoringRAMView(factory_->makeMonitoringRAMViewModel(), factory_, cards),
+             new MonitoringInternalDiskView(factory_->makeMonitoringInternalDiskViewModel(), factory_, cards),
+             new MonitoringNetworkView(factory_->makeMonitoringNetworkViewModel(), factory_, cards),
+             new MonitoringConnectedDevicesView(factory_->makeMonitoringConnectedDevicesViewModel(), factory_, cards)})
         stack->addWidget(card);
     stack->addStretch(1);
     cardList_->setWidget(cards);
@@ -182,27 +180,26 @@ QWidget* MainView::makeFooter() {
     row->setContentsMargins(12, 8, 12, 12);
     row->setSpacing(8);
     if (auto url = parsedUrl("ovc://opn")) {
-        productLink_ = new ProductLinkView(*url, footer);
-        row->addWidget(productLink_, 0, Qt::AlignVCenter);
+        row->addWidget(new ProductLinkView(*url, footer), 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
 
-    menuButton_ = new QToolButton(footer);
-    menuButton_->setObjectName(QStringLiteral("MenuButton"));
-    menuButton_->setAutoRaise(true);
-    menuButton_->setStyleSheet(menuButtonStyleSheet());
-    menuButton_->setIcon(QIcon(Symbols::symbol(Symbols::ellipsisCircle, QSize(18, 18), Palette::qcolor(Palette::text), 2.0)));
-    menuButton_->setIconSize(QSize(18, 18));
-    menuButton_->setFixedSize(18, 18);
-    menuButton_->setPopupMode(QToolButton::InstantPopup);
-    menu_ = new QMenu(menuButton_);
+    auto* menuButton = new QToolButton(footer);
+    menuButton->setObjectName(QStringLiteral("MenuButton"));
+    menuButton->setAutoRaise(true);
+    menuButton->setStyleSheet(menuButtonStyleSheet());
+    menuButton->setIcon(QIcon(Symbols::symbol(Symbols::ellipsisCircle, QSize(18, 18), Palette::qcolor(Palette::text), 2.0)));
+    menuButton->setIconSize(QSize(18, 18));
+    menuButton->setFixedSize(18, 18);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuButton);
     if (auto url = parsedUrl("ovc://set")) {
         QUrl target = *url;
-        menu_->addAction(QString::fromStdString(Localized::settings()), [target] { QDesktopServices::openUrl(target); });
+        menu->addAction(QString::fromStdString(Localized::settings()), [target] { QDesktopServices::openUrl(target); });
     }
-    menu_->addAction(QString::fromStdString(Localized::quit()), [] { QCoreApplication::quit(); });
-    menuButton_->setMenu(menu_);
-    row->addWidget(menuButton_, 0, Qt::AlignVCenter);
+    menu->addAction(QString::fromStdString(Localized::quit()), [] { QCoreApplication::quit(); });
+    menuButton->setMenu(menu);
+    row->addWidget(menuButton, 0, Qt::AlignVCenter);
     return footer;
 }
 

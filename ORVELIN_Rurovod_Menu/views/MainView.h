@@ -8,14 +8,7 @@
 class MainViewModel;
 class QScrollArea;
 class ScrollMaskView;
-class QToolButton;
-class QMenu;
 class VMFactory;
-class MonitoringCPUView;
-class MonitoringRAMView;
-class MonitoringInternalDiskView;
-class MonitoringNetworkView;
-class MonitoringConnectedDevicesView;
 
 // The popover's root view: the title with the machine's model name, the five monitor
 // cards in a scrolling column whose ends fade out, and the footer with the link to the
@@ -38,17 +31,6 @@ public:
     ~MainView() override;
 
     bool isInstalled() const { return viewModel_ != nullptr; }
-    QScrollArea* cardList() const { return cardList_; }
-    QWidget* productLink() const { return productLink_; }
-    QToolButton* menuButton() const { return menuButton_; }
-    QMenu* menu() const { return menu_; }
-    MonitoringCPUView* cpuCard() const { return cpuCard_; }
-    MonitoringRAMView* ramCard() const { return ramCard_; }
-    MonitoringInternalDiskView* internalDiskCard() const { return internalDiskCard_; }
-    MonitoringNetworkView* networkCard() const { return networkCard_; }
-    MonitoringConnectedDevicesView* connectedDevicesCard() const { return connectedDevicesCard_; }
-    ScrollMaskView* topFade() const { return topFade_; }
-    ScrollMaskView* bottomFade() const { return bottomFade_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -64,12 +46,4 @@ private:
     QScrollArea* cardList_ = nullptr;
     ScrollMaskView* topFade_ = nullptr;
     ScrollMaskView* bottomFade_ = nullptr;
-    QWidget* productLink_ = nullptr;
-    QToolButton* menuButton_ = nullptr;
-    QMenu* menu_ = nullptr;
-    MonitoringCPUView* cpuCard_ = nullptr;
-    MonitoringRAMView* ramCard_ = nullptr;
-    MonitoringInternalDiskView* internalDiskCard_ = nullptr;
-    MonitoringNetworkView* networkCard_ = nullptr;
-    MonitoringConnectedDevicesView* connectedDevicesCard_ = nullptr;
 };

@@ -115,15 +115,17 @@ TEST(AppCoordinator, ClosingThePopoverWithDetailsOpenReleasesEveryViewModel) {
     ASSERT_NE(root, nullptr);
     const auto withCards = listeners();
     EXPECT_GT(withCards, before);
-    QWidget* card = root->cpuCard();
+    // The first card of the list is the processor's.
+    auto* card = dynamic_cast<MonitoringCPUView*>(root->findChild<MonitoringCardFrame*>());
+    ASSERT_NE(card, nullptr);
     const QPointF middle = QRectF(card->rect()).center();
     for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent tap(type, middle, card->mapToGlobal(middle), Qt::LeftButton,
                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(card, &tap);
     }
-    ASSERT_TRUE(testsupport::waitUntil([&] { return root->cpuCard()->detailsPopover() != nullptr; }));
-    QPointer<QWidget> details = root->cpuCard()->detailsPopover()->content();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card->detailsPopover() != nullptr; }));
+    QPointer<QWidget> details = card->detailsPopover()->content();
     EXPECT_GT(listeners(), withCards) << "the details and its chart follow the sampler";
 
     f.menuBar->click();  // closes the popover with the details still open

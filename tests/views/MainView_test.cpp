@@ -36,6 +36,29 @@
 
 namespace {
 
+// The five cards of a view in their order, found as its children (none before it is installed).
+struct Cards {
+    MonitoringCPUView* cpu;
+    MonitoringRAMView* ram;
+    MonitoringInternalDiskView* internalDisk;
+    MonitoringNetworkView* network;
+    MonitoringConnectedDevicesView* connectedDevices;
+    std::vector<MonitoringCardFrame*> all() const { return {cpu, ram, internalDisk, network, connectedDevices}; }
+};
+
+QScrollArea* cardListOf(const QWidget& view) { return view.findChild<QScrollArea*>(QStringLiteral("CardList")); }
+
+// The cards carry no meta-object of their own, so they are told apart by their place and type.
+Cards cardsOf(const QWidget& view) {
+    QScrollArea* list = cardListOf(view);
+    if (!list || !list->widget()) return {};
+    const auto frames = list->widget()->findChildren<MonitoringCardFrame*>(Qt::FindDirectChildrenOnly);
+    if (frames.size() != 5) return {};
+    return {dynamic_cast<MonitoringCPUView*>(frames[0]), dynamic_cast<MonitoringRAMView*>(frames[1]),
+            dynamic_cast<MonitoringInternalDiskView*>(frames[2]), dynamic_cast<MonitoringNetworkView*>(frames[3]),
+            dynamic_cast<MonitoringConnectedDevicesView*>(frames[4])};
+}
+
 // Receives the deep links the views open.
 class LinkCatcher : public QObject {
     Q_OBJECT
@@ -64,7 +87,7 @@ TEST_F(MainViewTest, ModelAndCardsAreMadeWhenTheViewIsFirstShownAndGoWithIt) {
     testing::internal::CaptureStdout();
     auto view = std::make_unique<MainView>(factory);
     EXPECT_FALSE(view->isInstalled());
-    EXPECT_EQ(view->cpuCard(), nullptr) << "a view that is never shown makes no view models";
+    EXPECT_EQ(cardsOf(*view).cpu, nullptr) << "a view that is never shown makes no view models";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     testing::internal::CaptureStdout();
@@ -75,9 +98,10 @@ TEST_F(MainViewTest, ModelAndCardsAreMadeWhenTheViewIsFirstShownAndGoWithIt) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "main init\n") << "once per view, however often shown";
     EXPECT_TRUE(view->isInstalled());
     EXPECT_EQ(view->size(), QSize(270, 370));
-    ASSERT_NE(view->cpuCard(), nullptr);
-    ASSERT_NE(view->connectedDevicesCard(), nullptr);
-    std::weak_ptr<IMonitoringCPUViewModel> cardModel = view->cpuCard()->viewModel();
+    const Cards cards = cardsOf(*view);
+    ASSERT_NE(cards.cpu, nullptr);
+    ASSERT_NE(cards.connectedDevices, nullptr);
+    std::weak_ptr<IMonitoringCPUViewModel> cardModel = cards.cpu->viewModel();
 
     testing::internal::CaptureStdout();
     view.reset();
@@ -89,8 +113,7 @@ TEST_F(MainViewTest, TheCardsFollowEachOtherInTheirOrderAcrossTheListsWidth) {
     MainView view(factory);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    std::vector<QWidget*> cards{view.cpuCard(), view.ramCard(), view.internalDiskCard(), view.networkCard(),
-                                view.connectedDevicesCard()};
+    const auto cards = cardsOf(view).all();
     for (size_t i = 0; i < cards.size(); ++i) {
         EXPECT_EQ(cards[i]->x(), 10);
         EXPECT_EQ(cards[i]->width(), 270 - 20);
@@ -98,7 +121,7 @@ TEST_F(MainViewTest, TheCardsFollowEachOtherInTheirOrderAcrossTheListsWidth) {
             EXPECT_EQ(cards[i]->y(), cards[i - 1]->geometry().bottom() + 1 + 10) << "spacing 10";
         }
     }
-    EXPECT_EQ(view.cardList()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(cardListOf(view)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
 TEST_F(MainViewTest, ScrollingUnderAStillPointerMovesTheHoverWithTheCards) {
@@ -107,41 +130,42 @@ TEST_F(MainViewTest, ScrollingUnderAStillPointerMovesTheHoverWithTheCards) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     // A taller first card makes the list scroll by whole cards.
-    view.cpuCard()->setFixedHeight(200);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return view.cardList()->verticalScrollBar()->maximum() > 100; }));
-    std::vector<MonitoringCardFrame*> cards{view.cpuCard(), view.ramCard(), view.internalDiskCard(), view.networkCard(),
-                                            view.connectedDevicesCard()};
+    const Cards card = cardsOf(view);
+    QScrollArea* list = cardListOf(view);
+    card.cpu->setFixedHeight(200);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return list->verticalScrollBar()->maximum() > 100; }));
+    const auto cards = card.all();
     auto hovered = [&] {
         std::vector<bool> out;
-        out.push_back(view.cpuCard()->viewModel()->isHover());
-        out.push_back(view.ramCard()->viewModel()->isHover());
-        out.push_back(view.internalDiskCard()->viewModel()->isHover());
-        out.push_back(view.networkCard()->viewModel()->isHover());
-        out.push_back(view.connectedDevicesCard()->viewModel()->isHover());
+        out.push_back(card.cpu->viewModel()->isHover());
+        out.push_back(card.ram->viewModel()->isHover());
+        out.push_back(card.internalDisk->viewModel()->isHover());
+        out.push_back(card.network->viewModel()->isHover());
+        out.push_back(card.connectedDevices->viewModel()->isHover());
         return out;
     };
     auto underPointer = [&] {
         std::vector<bool> out;
         for (auto* card : cards) {
             QPoint at = card->mapFromGlobal(QCursor::pos());
-            QPoint inList = view.cardList()->viewport()->mapFromGlobal(QCursor::pos());
-            out.push_back(card->rect().contains(at) && view.cardList()->viewport()->rect().contains(inList));
+            QPoint inList = list->viewport()->mapFromGlobal(QCursor::pos());
+            out.push_back(card->rect().contains(at) && list->viewport()->rect().contains(inList));
         }
         return out;
     };
 
     // The pointer on the first card, near its lower edge.
-    QTest::mouseMove(view.cpuCard(), QPoint(100, 190));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return view.cpuCard()->viewModel()->isHover(); }));
+    QTest::mouseMove(card.cpu, QPoint(100, 190));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card.cpu->viewModel()->isHover(); }));
     const std::vector<bool> before = underPointer();
 
     // One notch of the wheel, the pointer still; the card hands the wheel on to the list.
-    QWidget* viewport = view.cardList()->viewport();
+    QWidget* viewport = list->viewport();
     const QPoint local = viewport->mapFromGlobal(QCursor::pos());
     QWheelEvent wheel(QPointF(local), QPointF(QCursor::pos()), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
-    ASSERT_GT(view.cardList()->verticalScrollBar()->value(), 0);
+    ASSERT_GT(list->verticalScrollBar()->value(), 0);
     const std::vector<bool> after = underPointer();
     ASSERT_NE(after, before) << "the scroll moved another card under the pointer";
     EXPECT_FALSE(after[0]);
@@ -171,12 +195,13 @@ TEST_F(MainViewTest, AChartGlidingInTheDetailsRepaintsNothingOfTheRootPopover) {
     MainView view(factory);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.cpuCard()->viewModel()->setIsShowDetails(true);
+    MonitoringCPUView* cpuCard = cardsOf(view).cpu;
+    cpuCard->viewModel()->setIsShowDetails(true);
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        auto* details = view.cpuCard()->detailsPopover();
+        auto* details = cpuCard->detailsPopover();
         return details && details->isVisible();
     }));
-    const auto charts = view.cpuCard()->detailsPopover()->findChildren<LineChartView*>();
+    const auto charts = cpuCard->detailsPopover()->findChildren<LineChartView*>();
     ASSERT_EQ(charts.size(), 2);
     auto settled = [&] {
         return std::none_of(charts.begin(), charts.end(), [](LineChartView* c) { return c->isAnimating(); });
@@ -211,7 +236,7 @@ TEST_F(MainViewTest, AChartGlidingInTheDetailsRepaintsNothingOfTheRootPopover) {
     EXPECT_TRUE(others.isEmpty()) << "repainted outside the texts: " << others.boundingRect().x() << ","
                                   << others.boundingRect().y() << " " << others.boundingRect().width() << "x"
                                   << others.boundingRect().height();
-    view.cpuCard()->viewModel()->setIsShowDetails(false);
+    cpuCard->viewModel()->setIsShowDetails(false);
 }
 
 TEST_F(MainViewTest, LogoTitleAndTheGapBetweenThemOpenTheCompanionApplication) {
@@ -219,7 +244,7 @@ TEST_F(MainViewTest, LogoTitleAndTheGapBetweenThemOpenTheCompanionApplication) {
     MainView view(factory);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QWidget* link = view.productLink();
+    QWidget* link = view.findChild<QWidget*>(QStringLiteral("ProductLink"));
     ASSERT_NE(link, nullptr);
     auto* logo = link->findChild<QLabel*>();
     ASSERT_NE(logo, nullptr);
@@ -235,12 +260,14 @@ TEST_F(MainViewTest, MenuOffersSettingsThenQuit) {
     MainView view(factory);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_NE(view.menu(), nullptr);
-    auto actions = view.menu()->actions();
+    auto* button = view.findChild<QToolButton*>(QStringLiteral("MenuButton"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->menu(), nullptr);
+    auto actions = button->menu()->actions();
     ASSERT_EQ(actions.size(), 2);
     EXPECT_EQ(actions[0]->text().toStdString(), Localized::settings());
     EXPECT_EQ(actions[1]->text().toStdString(), Localized::quit());
-    EXPECT_EQ(view.menuButton()->size(), QSize(18, 18));
+    EXPECT_EQ(button->size(), QSize(18, 18));
     actions[0]->trigger();
     EXPECT_EQ(links.opened, QStringList({"ovc://set"}));
 }
