@@ -51,55 +51,13 @@ fi
 # One run.
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
 source "$root/scripts/tray-session.sh"
+source "$root/scripts/lib/browser-session.sh"
 export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache ORVELIN_HELPERS=$build
 mkdir -p "$HOME"
 start_session_bus
 
-mkdir -p "$work/site"
-for page in one two three; do
-  echo "<html><head><title>$page</title></head><body><h1>page $page</h1><p>text</p></body></html>" >"$work/site/$page.html"
-done
-PYTHONUNBUFFERED=1 python3 -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
-tray_pids+=($!)
-wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
-port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
-
-case $browser in
-  chromium)
-    sandbox=()
-    [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-    GNOME_ACCESSIBILITY=1 chromium "${sandbox[@]}" --user-data-dir="$work/profile" --no-first-run \
-      --no-default-browser-check --disable-gpu --password-store=basic --window-size=900,700 \
-      --window-position=0,0 "http://localhost:$port/one.html" >"$work/browser.log" 2>&1 &
-    class=chromium ;;
-  firefox-esr)
-    mkdir -p "$work/profile"
-    # No first-run pages, no updates or telemetry: the run stays on the local server.
-    cat >"$work/profile/user.js" <<'JS'
-user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("app.update.enabled", false);
-JS
-    GNOME_ACCESSIBILITY=1 firefox-esr --no-remote --profile "$work/profile" -width 900 -height 700 \
-      "http://localhost:$port/one.html" >"$work/browser.log" 2>&1 &
-    class=firefox ;;
-esac
-browser_pid=$!
-tray_pids+=($browser_pid)
-
-# Browsers map and drop windows of their own while they start: ask again until one stays.
-window=""
-for _ in $(seq 1 150); do
-  window=$(xdotool search --onlyvisible --class "$class" 2>/dev/null | tail -1 || true)
-  [ -n "$window" ] && xdotool getwindowgeometry "$window" >/dev/null 2>&1 && break
-  window=""
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no $browser window"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowactivate "$window" || true
+page_server one two three
+start_browser "$browser" "http://localhost:$port/one.html"
 wait_for 'grep -q "GET /one.html" "$work/http.log"' 20 "$browser did not load page one"
 
 reads=0

@@ -29,13 +29,12 @@ app=$build/ORVELIN_Rurovod_Menu
 [ -x "$app" ] || { echo "build the program first (scripts/build.sh)"; exit 1; }
 source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/details-session.sh"
+source "$root/scripts/lib/browser-session.sh"
 export ORVELIN_RESOURCES=${ORVELIN_RESOURCES:-$build/resources} ORVELIN_HELPERS=$build
 export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME"
 case $browser in
-  chromium) browser_class=chromium ;;
-  firefox-esr) browser_class=firefox ;;
-  none) ;;
+  chromium | firefox-esr | none) ;;
   *) echo "unknown browser: $browser" >&2; exit 2 ;;
 esac
 if [ "$browser" != none ] && ! command -v "$browser" >/dev/null; then
@@ -131,36 +130,8 @@ done
 
 # A browser in front at a local page: the program checks its address every 2 s.
 if [ "$browser" != none ]; then
-  mkdir -p "$work/site"
-  echo "<html><head><title>page</title></head><body><h1>page</h1></body></html>" >"$work/site/index.html"
-  PYTHONUNBUFFERED=1 python3 -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
-  tray_pids+=($!)
-  wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
-  case $browser in
-    chromium)
-      sandbox=()
-      [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-      GNOME_ACCESSIBILITY=1 chromium "${sandbox[@]}" --user-data-dir="$work/profile" --no-first-run \
-        --no-default-browser-check --disable-gpu --password-store=basic --window-size=900,700 \
-        --window-position=0,0 "http://localhost:$port/index.html" >"$work/browser.log" 2>&1 & ;;
-    firefox-esr)
-      mkdir -p "$work/profile"
-      printf '%s\n' 'user_pref("browser.shell.checkDefaultBrowser", false);' \
-        'user_pref("browser.aboutwelcome.enabled", false);' 'user_pref("app.update.enabled", false);' \
-        'user_pref("datareporting.policy.dataSubmissionEnabled", false);' >"$work/profile/user.js"
-      GNOME_ACCESSIBILITY=1 firefox-esr --no-remote --profile "$work/profile" -width 900 -height 700 \
-        "http://localhost:$port/index.html" >"$work/browser.log" 2>&1 & ;;
-  esac
-  tray_pids+=($!)
-  window=""
-  for _ in $(seq 1 150); do
-    window=$(xdotool search --onlyvisible --class "$browser_class" 2>/dev/null | tail -1 || true)
-    [ -n "$window" ] && xdotool getwindowgeometry "$window" >/dev/null 2>&1 && break
-    window=""; sleep 0.2
-  done
-  [ -n "$window" ] || fail "no $browser window"
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowactivate "$window" || true
+  page_server index
+  start_browser "$browser" "http://localhost:$port/index.html"
   wait_for 'grep -q "GET /index.html" "$work/http.log"' 30 "$browser did not load the page"
   # The first checks start the reader and find the page.
   wait_for '[ -n "$(reader)" ]' 30 "no kept reader started"

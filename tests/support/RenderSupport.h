@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 #include <cmath>
 
@@ -37,5 +40,24 @@ inline int countOpaque(const QImage& image, QRect area, int minimumAlpha = 1) {
             if (image.pixelColor(x, y).alpha() >= minimumAlpha) ++count;
     return count;
 }
+
+// What `within` and the widgets inside it repaint while the log lives, in the coordinates of `within`.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* within) : within_(within) { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == within_ || within_->isAncestorOf(widget)))
+            painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(within_, QPoint(0, 0)));
+        return false;
+    }
+
+private:
+    QWidget* within_;
+};
 
 }  // namespace rendersupport

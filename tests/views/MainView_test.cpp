@@ -172,25 +172,6 @@ TEST_F(MainViewTest, ScrollingUnderAStillPointerMovesTheHoverWithTheCards) {
     EXPECT_EQ(hovered(), after) << "only the card now under the pointer is lit";
 }
 
-// What the widgets of one window repaint, in the coordinates of its root.
-class WindowPaints : public QObject {
-public:
-    explicit WindowPaints(QWidget* root) : root_(root) { qApp->installEventFilter(this); }
-    ~WindowPaints() override { qApp->removeEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && (widget == root_ || root_->isAncestorOf(widget)))
-            painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(root_, QPoint(0, 0)));
-        return false;
-    }
-
-private:
-    QWidget* root_;
-};
-
 TEST_F(MainViewTest, AChartGlidingInTheDetailsRepaintsNothingOfTheRootPopover) {
     MainView view(factory);
     view.show();
@@ -210,7 +191,7 @@ TEST_F(MainViewTest, AChartGlidingInTheDetailsRepaintsNothingOfTheRootPopover) {
     // The card's outline fades in with the details (0.1 s).
     testsupport::spinEventLoop(400);
 
-    WindowPaints root(&view);
+    rendersupport::PaintLog root(&view);
     int chartPaints = 0;
     struct Counter : QObject {
         int* count;

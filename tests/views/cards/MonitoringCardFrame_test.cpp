@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "support/RenderSupport.h"
 #include "support/TestSupport.h"
 #include "FakeCardViewModels.h"
 #include "DIContainer.h"
@@ -303,29 +304,6 @@ TEST(MonitoringCardFrame, CpuValueFadesToItsNewText) {
 
 }  // namespace
 
-namespace {
-
-// The rectangles each widget repaints, in the coordinates of `within`.
-class PaintLog : public QObject {
-public:
-    explicit PaintLog(QWidget* within) : within_(within) { qApp->installEventFilter(this); }
-    ~PaintLog() override { qApp->removeEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && (widget == within_ || within_->isAncestorOf(widget)))
-            painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(within_, QPoint(0, 0)));
-        return false;
-    }
-
-private:
-    QWidget* within_;
-};
-
-}  // namespace
-
 TEST(MonitoringCardFrame, ASampleRepaintsOnlyATextThatChanged) {
     CardHost host;
     auto* value = host.card->findChildren<TextView*>().back();
@@ -334,7 +312,7 @@ TEST(MonitoringCardFrame, ASampleRepaintsOnlyATextThatChanged) {
     spinEventLoop(50);
 
     const QRect before(value->mapTo(host.window.get(), QPoint(0, 0)), value->size());
-    PaintLog log(host.window.get());
+    rendersupport::PaintLog log(host.window.get());
     host.viewModel->text.set("42 %");  // the next sample, same text
     spinEventLoop(100);
     EXPECT_TRUE(log.painted.isEmpty()) << "nothing changed, nothing is drawn";
