@@ -2,13 +2,13 @@
 # running program: local pages, the browser on a throwaway profile, its window in front.
 # Needs: work.
 
-# page_server NAME...: a page NAME.html titled NAME for each name, served on 127.0.0.1
+# page_server NAME...: a page NAME.html titled Name (capitalised) for each name, served on 127.0.0.1
 # (sets port; the server logs each request to $work/http.log).
 page_server() {
   mkdir -p "$work/site"
   local name
   for name in "$@"; do
-    echo "<html><head><title>$name</title></head><body><h1>page $name</h1><p>text</p></body></html>" >"$work/site/$name.html"
+    echo "<html><head><title>${name^}</title></head><body><h1>page $name</h1><p>text</p></body></html>" >"$work/site/$name.html"
   done
   # Unbuffered: the port is read from the log.
   python3 -u -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &

@@ -6,6 +6,8 @@
 # Needs: work, resources (the built resources folder). Sets: XDG_DATA_HOME,
 # XDG_CONFIG_HOME, ORVELIN_RESOURCES, db, icons.
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/browser-session.sh"
+
 export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
 export ORVELIN_RESOURCES=$resources
 mkdir -p "$HOME" "$ORVELIN_GROUP_CONTAINER"
@@ -48,16 +50,7 @@ local_site() {
   cat >"$ORVELIN_RESOURCES/cat_urls.json" <<JSON
 {"messengers": [], "shopping": [], "social": [], "video": [], "productivity": ["localhost"]}
 JSON
-  mkdir -p "$work/site"
-  local name
-  for name in "$@"; do
-    echo "<html><head><title>${name^}</title></head><body><h1>page $name</h1></body></html>" >"$work/site/$name.html"
-  done
-  # Unbuffered: the port is read from the log.
-  python3 -u -m http.server 0 --bind 127.0.0.1 -d "$work/site" >"$work/http.log" 2>&1 &
-  tray_pids+=($!)
-  wait_for 'grep -q "port" "$work/http.log"' 10 "the page server did not start"
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
+  page_server "$@"
 }
 
 # start_program_on_movable_clock: the program with a clock that $work/clock-offset moves
