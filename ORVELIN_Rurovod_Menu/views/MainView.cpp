@@ -82,6 +82,20 @@ private:
     QUrl url_;
 };
 
+// Palettes and no filling rather than a style sheet: a style sheet's background, even a
+// transparent one, is drawn again under every text frame of a card. After the list's
+// content is set (setting it turns filling on).
+void makeTransparent(QScrollArea* list) {
+    for (QWidget* w : {static_cast<QWidget*>(list), list->viewport(), list->widget()}) {
+        if (!w) continue;
+        QPalette palette = w->palette();
+        palette.setBrush(QPalette::Window, Qt::transparent);
+        palette.setBrush(QPalette::Base, Qt::transparent);
+        w->setPalette(palette);
+        w->setAutoFillBackground(false);
+    }
+}
+
 }  // namespace
 
 MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent)
@@ -92,19 +106,6 @@ MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent)
     setFixedSize(kWidth, kHeight);
     // The gradient covers every pixel: a card's repaint need not fill the window below.
     setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-// Palettes and no filling rather than a style sheet: a style sheet's background, even a
-// transparent one, is drawn again under every text frame of a card.
-void MainView::makeTransparent(QScrollArea* list) {
-    for (QWidget* w : {static_cast<QWidget*>(list), list->viewport(), list->widget()}) {
-        if (!w) continue;
-        QPalette palette = w->palette();
-        palette.setBrush(QPalette::Window, Qt::transparent);
-        palette.setBrush(QPalette::Base, Qt::transparent);
-        w->setPalette(palette);
-        w->setAutoFillBackground(false);
-    }
 }
 
 QString MainView::menuButtonStyleSheet() {
@@ -141,27 +142,7 @@ void MainView::install() {
     model->setContentsMargins(16, 0, 0, 0);
     column->addWidget(model);
 
-    cardList_ = new QScrollArea(this);
-    cardList_->setObjectName(QStringLiteral("CardList"));
-    cardList_->setFrameShape(QFrame::NoFrame);
-    cardList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cardList_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cardList_->setWidgetResizable(true);
-
-    auto* cards = new QWidget;
-    auto* stack = new QVBoxLayout(cards);
-    stack->setContentsMargins(10, 10, 10, 10);
-    stack->setSpacing(10);
-    for (QWidget* card : std::initializer_list<QWidget*>{
-             new MonitoringCPUView(factory_->makeMonitoringCPUViewModel(), factory_, cards),
-             new MonitoringRAMView(factory_->makeMonitoringRAMViewModel(), factory_, cards),
-             new MonitoringInternalDiskView(factory_->makeMonitoringInternalDiskViewModel(), factory_, cards),
-             new MonitoringNetworkView(factory_->makeMonitoringNetworkViewModel(), factory_, cards),
-             new MonitoringConnectedDevicesView(factory_->makeMonitoringConnectedDevicesViewModel(), factory_, cards)})
-        stack->addWidget(card);
-    stack->addStretch(1);
-    cardList_->setWidget(cards);
-    makeTransparent(cardList_);
+    cardList_ = makeCardList(factory_, this);
     // The wheel moves the cards under a still pointer, which sends them no enter or leave.
     connect(cardList_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { MonitoringCardFrame::cardsFollowPointer(cardList_, QCursor::pos()); });
@@ -201,6 +182,31 @@ QWidget* MainView::makeFooter() {
     menuButton->setMenu(menu);
     row->addWidget(menuButton, 0, Qt::AlignVCenter);
     return footer;
+}
+
+QScrollArea* MainView::makeCardList(const std::shared_ptr<VMFactory>& factory, QWidget* parent) {
+    auto* list = new QScrollArea(parent);
+    list->setObjectName(QStringLiteral("CardList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setWidgetResizable(true);
+
+    auto* cards = new QWidget;
+    auto* stack = new QVBoxLayout(cards);
+    stack->setContentsMargins(10, 10, 10, 10);
+    stack->setSpacing(10);
+    for (QWidget* card : std::initializer_list<QWidget*>{
+             new MonitoringCPUView(factory->makeMonitoringCPUViewModel(), factory, cards),
+             new MonitoringRAMView(factory->makeMonitoringRAMViewModel(), factory, cards),
+             new MonitoringInternalDiskView(factory->makeMonitoringInternalDiskViewModel(), factory, cards),
+             new MonitoringNetworkView(factory->makeMonitoringNetworkViewModel(), factory, cards),
+             new MonitoringConnectedDevicesView(factory->makeMonitoringConnectedDevicesViewModel(), factory, cards)})
+        stack->addWidget(card);
+    stack->addStretch(1);
+    list->setWidget(cards);
+    makeTransparent(list);
+    return list;
 }
 
 void MainView::paintEvent(QPaintEvent* event) { background_.paint(*this, *event); }

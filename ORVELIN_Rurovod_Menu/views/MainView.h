@@ -24,8 +24,9 @@ public:
 
     explicit MainView(std::shared_ptr<VMFactory> factory, QWidget* parent = nullptr);
 
-    // The card list shows the popover's background through it; after its content is set.
-    static void makeTransparent(QScrollArea* list);
+    // The scrolling column of the five cards, their view models made by the factory; it
+    // shows the popover's background through it.
+    static QScrollArea* makeCardList(const std::shared_ptr<VMFactory>& factory, QWidget* parent);
     // The style sheet of the menu's button.
     static QString menuButtonStyleSheet();
     ~MainView() override;

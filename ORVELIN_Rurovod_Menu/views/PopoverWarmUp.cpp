@@ -16,11 +16,6 @@
 #include "views/MainView.h"
 #include "core/VMFactory.h"
 #include "views/Symbols.h"
-#include "views/cards/MonitoringCPUView.h"
-#include "views/cards/MonitoringConnectedDevicesView.h"
-#include "views/cards/MonitoringInternalDiskView.h"
-#include "views/cards/MonitoringNetworkView.h"
-#include "views/cards/MonitoringRAMView.h"
 
 namespace PopoverWarmUp {
 
@@ -75,24 +70,7 @@ void drawWidgets(QImage& canvas) {
     auto* label = new QLabel(kCharacters, root.get());
     label->setFont(Fonts::font(Fonts::bold, 14));
     column->addWidget(label);
-    auto* list = new QScrollArea(root.get());
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setWidgetResizable(true);
-    auto* cards = new QWidget;
-    auto* stack = new QVBoxLayout(cards);
-    stack->setContentsMargins(10, 10, 10, 10);
-    stack->setSpacing(10);
-    stack->addWidget(new MonitoringCPUView(factory->makeMonitoringCPUViewModel(), factory, cards));
-    stack->addWidget(new MonitoringRAMView(factory->makeMonitoringRAMViewModel(), factory, cards));
-    stack->addWidget(new MonitoringInternalDiskView(factory->makeMonitoringInternalDiskViewModel(), factory, cards));
-    stack->addWidget(new MonitoringNetworkView(factory->makeMonitoringNetworkViewModel(), factory, cards));
-    stack->addWidget(
-        new MonitoringConnectedDevicesView(factory->makeMonitoringConnectedDevicesViewModel(), factory, cards));
-    stack->addStretch(1);
-    list->setWidget(cards);
-    MainView::makeTransparent(list);
+    auto* list = MainView::makeCardList(factory, root.get());
     column->addWidget(list, 1);
     auto* button = new QToolButton(root.get());
     button->setStyleSheet(MainView::menuButtonStyleSheet());
