@@ -56,6 +56,10 @@ public:
     FrontPageReader(GDBusConnection* bus, std::string browser) : bus_(bus), browser_(std::move(browser)) {}
 
     Answer read() {
+        // The window that was active at the last check mostly still is: three calls instead
+        // of listing the applications and their windows again.
+        if (activeFrame_ && isActive(*activeFrame_)) return readFrame(*activeFrame_);
+        activeFrame_.reset();
         Answer answer{false, "no accessible application of " + browser_};
         for (const Reference& application : children({"org.a11y.atspi.Registry", rootPath})) {
             if (!isBrowser(application.bus)) continue;
@@ -118,11 +122,16 @@ private:
     Answer readApplication(const Reference& application) {
         for (const Reference& frame : children({application.bus, rootPath})) {
             if (!isActive(frame)) continue;
-            auto document = embeddedDocument(frame);
-            if (!document) return {false, "no showing page in the active window"};
-            return documentAddress(*document);
+            activeFrame_ = frame;
+            return readFrame(frame);
         }
         return {false, "no active window of " + browser_};
+    }
+
+    Answer readFrame(const Reference& frame) {
+        auto document = embeddedDocument(frame);
+        if (!document) return {false, "no showing page in the active window"};
+        return documentAddress(*document);
     }
 
     bool isActive(const Reference& object) {
@@ -187,6 +196,7 @@ private:
     GDBusConnection* bus_;
     std::string browser_;
     std::map<std::string, bool> isBrowserByBusName_;
+    std::optional<Reference> activeFrame_;
 };
 
 // The accessibility bus as libatspi finds it: the variable, else the session's launcher.

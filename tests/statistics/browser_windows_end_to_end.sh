@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The browser script against Debian's Chromium with two windows on Xvfb: each check answers
+# the page of the window in front, also after going back and forth between the two (the
+# kept reader remembers the window it found last and must notice when it is no longer
+# the active one).
+set -euo pipefail
+resources=$1
+helpers=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+command -v chromium >/dev/null || { echo "chromium is not installed (scripts/install-deps.sh --tests installs it)"; exit 1; }
+
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
+source "$root/scripts/tray-session.sh"
+source "$root/scripts/lib/browser-session.sh"
+export ORVELIN_HELPERS=$helpers
+start_session_bus
+page_server one two
+start_browser chromium "http://localhost:$port/one.html"
+first=$window
+wait_for 'grep -q "GET /one.html" "$work/http.log"' 30 "chromium did not load page one"
+
+check() { "$resources/Chrome.scpt" 2>&1 || true; }
+# expect WINDOW PAGE: that window activated, the check answers its page (Chromium
+# updates its accessibility states shortly after the window manager's switch).
+expect() {
+  local page=$2
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+  wait_for '[ "$(check)" = "http://localhost:$port/$page" ]' 10 "not $page with window $1 in front: $(check)"
+}
+expect "$first" one.html
+
+xdotool key --window "$first" ctrl+n
+second=""
+for _ in $(seq 1 100); do
+  second=$(xdotool search --onlyvisible --class chromium 2>/dev/null | grep -vx "$first" | tail -1 || true)
+  [ -n "$second" ] && xdotool getwindowgeometry "$second" >/dev/null 2>&1 && break
+  second=""
+  sleep 0.2
+done
+[ -n "$second" ] || fail "no second chromium window"
+xdotool windowactivate --sync "$second" 2>/dev/null || true
+xdotool key --window "$second" ctrl+l
+xdotool type --delay 20 "http://localhost:$port/two.html"
+xdotool key Return
+wait_for 'grep -q "GET /two.html" "$work/http.log"' 10 "chromium did not load page two"
+
+for round in 1 2 3; do
+  expect "$second" two.html
+  expect "$first" one.html
+done
+[ "$(pgrep -c -f 'orvelin_atspi_reader --listen-fd')" -eq 1 ] || fail "not one kept reader"
+echo "browser windows end to end: ok"
