@@ -2,11 +2,15 @@
 
 #include <QHideEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "views/Color.h"
 #include "views/Fonts.h"
@@ -32,7 +36,57 @@ QPen penOf(const QColor& color, const LineChartStroke& stroke) {
     return pen;
 }
 
+// The part of a polygon between two vertical lines, cut along them (Sutherland-Hodgman):
+// inside the band every point keeps its winding number.
+QPolygonF betweenColumns(const QPolygonF& polygon, double left, double right) {
+    auto cut = [](const QPolygonF& in, double x, bool keepRight) {
+        QPolygonF out;
+        const auto n = in.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF& a = in[i];
+            const QPointF& b = in[(i + 1) % n];
+            const bool aIn = keepRight ? a.x() >= x : a.x() <= x;
+            const bool bIn = keepRight ? b.x() >= x : b.x() <= x;
+            if (aIn) out << a;
+            if (aIn != bIn) out << QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+        }
+        return out;
+    };
+    return cut(cut(polygon, left, true), right, false);
+}
+
 }  // namespace
+
+// Qt's antialiasing rasteriser starts with a small pool of cells and, when one row of a
+// shape needs more, starts over with a pool twice the size: a line across the whole chart
+// does that at every frame, which costs 2-6x the drawing itself. Cut at whole device-pixel
+// columns, each strip covers its pixels as the whole shape does. A shape with curves
+// (round joins or caps) stays whole: flattened by us, its edges would move.
+std::map<int, QPainterPath> LineChartView::columnStrips(const QPainterPath& shape, qreal devicePixelRatio) {
+    std::map<int, QPainterPath> strips;
+    const QRectF bounds = shape.boundingRect();
+    if (bounds.isEmpty()) return strips;
+    const qreal width = kStripPixels / devicePixelRatio;
+    for (int i = 0; i < shape.elementCount(); ++i)
+        if (shape.elementAt(i).type == QPainterPath::CurveToElement) {
+            strips.emplace(int(std::floor(bounds.left() / width)), shape);
+            return strips;
+        }
+    const QList<QPolygonF> polygons = shape.toSubpathPolygons();
+    const int last = int(std::floor(bounds.right() / width));
+    for (int column = int(std::floor(bounds.left() / width)); column <= last; ++column) {
+        QPainterPath piece;
+        piece.setFillRule(shape.fillRule());
+        for (const QPolygonF& polygon : polygons) {
+            QPolygonF part = betweenColumns(polygon, column * width, (column + 1) * width);
+            if (part.size() < 3) continue;
+            piece.addPolygon(part);
+            piece.closeSubpath();
+        }
+        if (!piece.isEmpty()) strips.emplace(column, std::move(piece));
+    }
+    return strips;
+}
 
 LineChartView::LineChartView(QWidget* parent) : QWidget(parent), glide_([this](double progress) { step(progress); }) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -84,6 +138,7 @@ double LineChartView::travel() const {
 
 void LineChartView::setTopLine(std::optional<LineChartTopLine> topLine) {
     topLine_ = std::move(topLine);
+    buildFrame();
     update();
 }
 
@@ -126,7 +181,63 @@ void LineChartView::step(double progress) {
     }
     shownRange_ = {fromRange_.first + (target.first - fromRange_.first) * progress,
                    fromRange_.second + (target.second - fromRange_.second) * progress};
-    update();
+    // A frame repaints, strip by strip, the rows that the line and its area cover now or
+    // covered in the frame before: a low load's line keeps to the chart's bottom rows.
+    const bool hadDrawing = !frame_.empty();
+    QRegion dirty;
+    for (const Strip& strip : frame_) dirty += strip.rows;
+    buildFrame();
+    for (const Strip& strip : frame_) dirty += strip.rows;
+    if (hadDrawing && !frame_.empty()) update(dirty);
+    else update();
+}
+
+void LineChartView::buildFrame() {
+    frame_.clear();
+    frameSize_ = size();
+    frameRatio_ = devicePixelRatioF();
+    if (shown_.size() < 2 || size().isEmpty()) return;
+    const Shapes shapes = shapesAt(rect());
+    const qreal ratio = devicePixelRatioF();
+    std::map<int, Strip> strips;
+    for (auto& [column, piece] : columnStrips(shapes.area, ratio)) strips[column].area = std::move(piece);
+    for (auto& [column, piece] : columnStrips(shapes.topLine, ratio)) strips[column].topLine = std::move(piece);
+    const qreal width = kStripPixels / ratio;
+    for (auto& [column, strip] : strips) {
+        QRectF bounds = strip.area.boundingRect() | strip.topLine.boundingRect();
+        // The strip's whole columns (all of a shape kept whole) and a pixel of
+        // antialiasing above and below.
+        const int left = int(std::floor(std::min(column * width, bounds.left())));
+        const int right = int(std::ceil(std::max((column + 1) * width, bounds.right())));
+        const int top = int(std::floor(bounds.top())) - 1;
+        const int bottom = int(std::ceil(bounds.bottom())) + 1;
+        strip.rows = QRect(left, top, right - left, bottom - top) & rect();
+        frame_.push_back(std::move(strip));
+    }
+}
+
+LineChartView::Shapes LineChartView::shapesAt(const QRectF& area) const {
+    Shapes shapes;
+    // The value axis stops half the top line's width short of both edges, so that a line
+    // resting on the axis top or at its bottom is drawn whole, not cut along its middle.
+    const double inset = topLine_ ? topLine_->stroke.width / 2 : 0;
+    const QPolygonF line = linePoints(area.adjusted(0, inset, 0, -inset));
+    shapes.area.moveTo(line.first().x(), area.bottom());
+    for (const QPointF& p : line) shapes.area.lineTo(p);
+    shapes.area.lineTo(line.last().x(), area.bottom());
+    shapes.area.closeSubpath();
+    if (topLine_) {
+        QPainterPath path;
+        path.addPolygon(line);
+        shapes.topLine = QPainterPathStroker(penOf(topLine_->color, topLine_->stroke)).createStroke(path);
+    }
+    return shapes;
+}
+
+void LineChartView::resizeEvent(QResizeEvent* event) {
+    // Qt repaints all of a resized widget.
+    buildFrame();
+    QWidget::resizeEvent(event);
 }
 
 void LineChartView::hideEvent(QHideEvent* event) {
@@ -150,7 +261,7 @@ QPolygonF LineChartView::linePoints(const QRectF& area) const {
     return points;
 }
 
-void LineChartView::paintEvent(QPaintEvent*) {
+void LineChartView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
@@ -172,23 +283,13 @@ void LineChartView::paintEvent(QPaintEvent*) {
         return;
     }
 
-    // The value axis stops half the top line's width short of both edges, so that a line
-    // resting on the axis top or at its bottom is drawn whole, not cut along its middle.
-    const double inset = topLine_ ? topLine_->stroke.width / 2 : 0;
-    const QPolygonF line = linePoints(area.adjusted(0, inset, 0, -inset));
-    QPainterPath fill;
-    fill.moveTo(line.first().x(), area.bottom());
-    for (const QPointF& p : line) fill.lineTo(p);
-    fill.lineTo(line.last().x(), area.bottom());
-    fill.closeSubpath();
+    if (frameSize_ != size() || frameRatio_ != devicePixelRatioF()) buildFrame();
     QLinearGradient gradient(area.topLeft(), area.bottomLeft());
     gradient.setColorAt(0, data_.gradientTop);
     gradient.setColorAt(1, data_.gradientBottom);
-    painter.fillPath(fill, gradient);
-
-    if (topLine_) {
-        painter.setPen(penOf(topLine_->color, topLine_->stroke));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(line);
+    for (const Strip& strip : frame_) {
+        if (!event->region().intersects(strip.rows)) continue;
+        if (!strip.area.isEmpty()) painter.fillPath(strip.area, gradient);
+        if (!strip.topLine.isEmpty()) painter.fillPath(strip.topLine, topLine_->color);
     }
 }

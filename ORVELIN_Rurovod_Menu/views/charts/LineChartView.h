@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPainterPath>
 #include <QWidget>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -31,11 +33,31 @@ public:
     bool isAnimating() const { return glide_.isRunning(); }
     const ChartGlide& glide() const { return glide_; }
 
+    // A shape cut into strips of whole device-pixel columns, by the strip's number from
+    // x = 0: filled one by one, the same pixels as the whole shape. A shape with curves
+    // comes back whole, under the number of its leftmost strip.
+    static constexpr int kStripPixels = 32;
+    static std::map<int, QPainterPath> columnStrips(const QPainterPath& shape, qreal devicePixelRatio);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The area under the line and the top line's outline, in widget coordinates.
+    struct Shapes {
+        QPainterPath area;
+        QPainterPath topLine;
+    };
+    Shapes shapesAt(const QRectF& area) const;
+    // The drawing of shown_ at the present size, strip by strip, with the rows each covers.
+    struct Strip {
+        QPainterPath area;
+        QPainterPath topLine;
+        QRect rows;
+    };
+    void buildFrame();
     void step(double progress);
     QPolygonF linePoints(const QRectF& area) const;
     // The farthest a point of the line moves from from_ to the data, in device pixels.
@@ -51,6 +73,9 @@ private:
     std::vector<double> shown_;
     std::pair<double, double> shownRange_{0, 100};
     bool hasShown_ = false;
+    std::vector<Strip> frame_;
+    QSize frameSize_;
+    qreal frameRatio_ = 1;
     QImage gridLayer_;
     LineChartGrid gridLayerGrid_;
     ChartGlide glide_;

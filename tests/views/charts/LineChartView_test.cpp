@@ -2,7 +2,12 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPen>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "support/RenderSupport.h"
@@ -158,6 +163,124 @@ TEST(LineChartView, FirstLineRisesFromTheBottomOfTheAxis) {
     ASSERT_TRUE(view.isAnimating());
     EXPECT_DOUBLE_EQ(view.shownValues()[0], 0);
     EXPECT_DOUBLE_EQ(view.shownValues()[1], 0);
+}
+
+// A shape filled whole and strip by strip, on the chart's background, at a pixel ratio.
+QImage filled(const QPainterPath& shape, const QBrush& brush, qreal ratio, bool inStrips) {
+    QImage image((QSizeF(300, 140) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(240, 240, 245));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!inStrips) painter.fillPath(shape, brush);
+    for (const auto& [column, piece] : inStrips ? LineChartView::columnStrips(shape, ratio) : std::map<int, QPainterPath>{})
+        painter.fillPath(piece, brush);
+    return image;
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// The chart fills its area and top line in strips of whole pixel columns: the pixels must
+// be those of one fill (a cut between pixels leaves a seam). Curves, which the
+// rasteriser draws as curves, are not cut.
+TEST(LineChartView, StripsFillTheSamePixelsAsTheWholeShape) {
+    auto polyline = [](double amplitude, double step) {
+        QPolygonF line;
+        for (int i = 0; i < 60; ++i)
+            line << QPointF(300.0 * i / 59, 138.5 - amplitude * (0.5 + 0.5 * std::sin(i * step)));
+        return line;
+    };
+    auto areaUnder = [](const QPolygonF& line) {
+        QPainterPath area;
+        area.moveTo(line.first().x(), 140);
+        for (const QPointF& p : line) area.lineTo(p);
+        area.lineTo(line.last().x(), 140);
+        area.closeSubpath();
+        return area;
+    };
+    auto stroked = [](const QPolygonF& line, Qt::PenCapStyle cap, Qt::PenJoinStyle join) {
+        QPainterPath path;
+        path.addPolygon(line);
+        QPen pen(Qt::black, 3, Qt::SolidLine, cap, join);
+        pen.setMiterLimit(10);
+        return QPainterPathStroker(pen).createStroke(path);
+    };
+    QLinearGradient gradient(0, 0, 0, 140);
+    gradient.setColorAt(0, QColor(10, 132, 255, 191));
+    gradient.setColorAt(1, QColor(10, 132, 255, 38));
+    const QColor line(10, 132, 255);
+    const struct {
+        const char* name;
+        QPainterPath shape;
+        QBrush brush;
+        bool cut;
+    } cases[] = {
+        {"area under an almost flat line", areaUnder(polyline(3, 0.3)), gradient, true},
+        {"area under a zigzag", areaUnder(polyline(110, 1.7)), gradient, true},
+        {"mitred top line of a zigzag", stroked(polyline(110, 1.7), Qt::FlatCap, Qt::MiterJoin), line, true},
+        {"round-joined line (curves)", stroked(polyline(40, 1.1), Qt::RoundCap, Qt::RoundJoin), line, false},
+    };
+    for (qreal ratio : {1.0, 1.5, 2.0})
+        for (const auto& c : cases) {
+            const auto strips = LineChartView::columnStrips(c.shape, ratio);
+            if (c.cut) EXPECT_GE(strips.size(), std::size_t(300 * ratio / LineChartView::kStripPixels)) << c.name;
+            else EXPECT_EQ(strips.size(), 1u) << c.name;
+            // Rounding where a strip's edge cuts an edge of the shape moves a level or so.
+            EXPECT_LE(largestChannelDifference(filled(c.shape, c.brush, ratio, false), filled(c.shape, c.brush, ratio, true)), 3)
+                << c.name << " at pixel ratio " << ratio;
+        }
+}
+
+// A glide repaints the rows the line and its area cover before and after, strip by strip:
+// a line along the bottom repaints the bottom rows, a single peak only the strips around it.
+TEST(LineChartView, AGlideRepaintsOnlyTheRowsTheDrawingCovers) {
+    QWidget window;
+    window.resize(300, 140);
+    LineChartView chart(&window);
+    chart.setGeometry(window.rect());
+    chart.setTopLine(LineChartTopLine{Palette::qcolor(Palette::accent)});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto glideTo = [&](std::vector<double> values) {
+        chart.setData(LoadGraphView::makeChartData(values, Qt::red, false));
+        return testsupport::waitUntil([&] { return !chart.isAnimating(); }, 10000);
+    };
+    std::vector<double> low(30, 2);
+    ASSERT_TRUE(glideTo(low));
+    testsupport::spinEventLoop(50);
+    {
+        PaintLog log(&window);
+        std::vector<double> lowAgain(30, 6);
+        ASSERT_TRUE(glideTo(lowAgain));
+        testsupport::spinEventLoop(50);
+        ASSERT_FALSE(log.painted.isEmpty());
+        // 6 % of 140 rows is 8 rows; the 3-pixel line and antialiasing add 3.
+        EXPECT_GE(log.painted.boundingRect().top(), 140 - 14) << "rows above the line were repainted";
+    }
+    {
+        PaintLog log(&window);
+        std::vector<double> peak = low;
+        peak[15] = 90;
+        ASSERT_TRUE(glideTo(peak));
+        testsupport::spinEventLoop(50);
+        // Point 15 of 30 lies at x = 155; its neighbours' segments reach 145-166.
+        QRegion tall;
+        for (const QRect& r : log.painted)
+            if (r.top() < 100) tall += r;
+        ASSERT_FALSE(tall.isEmpty());
+        EXPECT_GE(tall.boundingRect().left(), 96);
+        EXPECT_LE(tall.boundingRect().right(), 224);
+        EXPECT_LT(log.painted.boundingRect().top(), 20) << "the peak itself was repainted";
+    }
 }
 
 // Counts the paint events a widget receives.
