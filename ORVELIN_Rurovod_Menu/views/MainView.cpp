@@ -98,8 +98,11 @@ void makeTransparent(QScrollArea* list) {
 
 }  // namespace
 
-MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent)
-    : QWidget(parent), factory_(std::move(factory)), background_([this](QPainter& painter, const QRectF& area) {
+MainView::MainView(std::shared_ptr<VMFactory> factory, QWidget* parent, Purpose purpose)
+    : QWidget(parent),
+      factory_(std::move(factory)),
+      purpose_(purpose),
+      background_([this](QPainter& painter, const QRectF& area) {
           painter.fillRect(area, popoverBackground(area, layoutDirection()));
       }, BackgroundLayer::Coverage::Opaque) {
     setObjectName(QStringLiteral("MainView"));
@@ -123,12 +126,13 @@ MainView::~MainView() {
 
 bool MainView::event(QEvent* event) {
     // Polishing comes first when the view is shown: the moment it is installed.
-    if (event->type() == QEvent::Polish && !viewModel_) install();
+    if (event->type() == QEvent::Polish && !installed_) install();
     return QWidget::event(event);
 }
 
 void MainView::install() {
-    viewModel_ = std::make_unique<MainViewModel>();
+    installed_ = true;
+    if (purpose_ == Purpose::popover) viewModel_ = std::make_unique<MainViewModel>();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 0);

@@ -22,16 +22,14 @@ public:
     static constexpr int kHeight = 370;
     static constexpr int kFadeHeight = 10;
 
-    explicit MainView(std::shared_ptr<VMFactory> factory, QWidget* parent = nullptr);
+    // warmUp: drawn once offscreen before the first opening (PopoverWarmUp), without the
+    // view model of its own that an opening makes.
+    enum class Purpose { popover, warmUp };
+    explicit MainView(std::shared_ptr<VMFactory> factory, QWidget* parent = nullptr, Purpose purpose = Purpose::popover);
 
-    // The scrolling column of the five cards, their view models made by the factory; it
-    // shows the popover's background through it.
-    static QScrollArea* makeCardList(const std::shared_ptr<VMFactory>& factory, QWidget* parent);
-    // The style sheet of the menu's button.
-    static QString menuButtonStyleSheet();
     ~MainView() override;
 
-    bool isInstalled() const { return viewModel_ != nullptr; }
+    bool isInstalled() const { return installed_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -40,8 +38,15 @@ protected:
 private:
     void install();
     QWidget* makeFooter();
+    // The scrolling column of the five cards, their view models made by the factory; it
+    // shows the popover's background through it.
+    static QScrollArea* makeCardList(const std::shared_ptr<VMFactory>& factory, QWidget* parent);
+    // The style sheet of the menu's button.
+    static QString menuButtonStyleSheet();
 
     std::shared_ptr<VMFactory> factory_;
+    Purpose purpose_;
+    bool installed_ = false;
     BackgroundLayer background_;
     std::unique_ptr<MainViewModel> viewModel_;
     QScrollArea* cardList_ = nullptr;

@@ -1,14 +1,10 @@
 #include "views/PopoverWarmUp.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QImage>
-#include <QLabel>
-#include <QMenu>
 #include <QPainter>
-#include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <memory>
 
 #include "views/Color.h"
@@ -57,29 +53,14 @@ void renderSymbols(qreal ratio) {
     Symbols::image(QStringLiteral("VEViduvod"), QSize(20, 20), 2.0);
 }
 
-// The root view's widgets: its labels, the card list and the five
-// real cards (their view models follow the samplers for this one drawing), the menu's
-// button; polished, laid out and drawn once, then released.
-void drawWidgets(QImage& canvas) {
-    auto factory = std::make_shared<VMFactory>();
-    auto root = std::make_unique<QWidget>();
-    root->setFixedSize(MainView::kWidth, MainView::kHeight);
-    auto* column = new QVBoxLayout(root.get());
-    column->setContentsMargins(0, 16, 0, 0);
-    column->setSpacing(0);
-    auto* label = new QLabel(kCharacters, root.get());
-    label->setFont(Fonts::font(Fonts::bold, 14));
-    column->addWidget(label);
-    auto* list = MainView::makeCardList(factory, root.get());
-    column->addWidget(list, 1);
-    auto* button = new QToolButton(root.get());
-    button->setStyleSheet(MainView::menuButtonStyleSheet());
-    button->setMenu(new QMenu(button));
-    button->setPopupMode(QToolButton::InstantPopup);
-    column->addWidget(button);
-    root->ensurePolished();
-    column->activate();
-    root->render(&canvas);
+// The root view itself, as an opening builds it (its labels, the five real cards, whose
+// view models follow the samplers for this one drawing, the footer and its menu), without
+// its own view model: polished, laid out and drawn once, then released.
+void drawRootView(QImage& canvas) {
+    MainView view(std::make_shared<VMFactory>(), nullptr, MainView::Purpose::warmUp);
+    view.ensurePolished();
+    if (view.layout()) view.layout()->activate();
+    view.render(&canvas);
 }
 
 // A popup window as the popover's, made on the display and never mapped, with the
@@ -91,18 +72,34 @@ void makeWindow() {
     window.winId();
 }
 
+// The allocator gives the first image of a popover's size memory of its own, fresh from
+// the system, and keeps such memory for later ones only once one has been released:
+// the first opening then pays a page fault per 4 KiB of the window's backing store and
+// of its background (about a millisecond each here). Two such images made, written and
+// released leave that memory with the allocator for it.
+void keepImageMemory(const QSize& pixels) {
+    QImage backingStore(pixels, QImage::Format_RGB32);
+    QImage background(pixels, QImage::Format_RGB32);
+    backingStore.fill(Qt::white);
+    background.fill(Qt::white);
+}
+
 }  // namespace
 
 void run() {
     const qreal ratio = qApp->devicePixelRatio();
-    // The format of an opaque window's backing store: glyphs are cached for it.
-    QImage canvas(QSize(MainView::kWidth, MainView::kHeight) * ratio, QImage::Format_RGB32);
-    canvas.setDevicePixelRatio(ratio);
-    canvas.fill(Qt::white);
-    renderSymbols(ratio);
-    drawTexts(canvas);
-    drawWidgets(canvas);
-    makeWindow();
+    const QSize pixels = QSize(MainView::kWidth, MainView::kHeight) * ratio;
+    {
+        // The format of an opaque window's backing store: glyphs are cached for it.
+        QImage canvas(pixels, QImage::Format_RGB32);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::white);
+        renderSymbols(ratio);
+        drawTexts(canvas);
+        drawRootView(canvas);
+        makeWindow();
+    }
+    keepImageMemory(pixels);
 }
 
 void schedule() {
