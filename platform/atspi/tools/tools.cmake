@@ -2,19 +2,6 @@
 # small client started at every check, and the reader it keeps running per browser.
 add_executable(orvelin_atspi_url ${CMAKE_CURRENT_LIST_DIR}/orvelin_atspi_url.cpp)
 target_include_directories(orvelin_atspi_url PRIVATE ${CMAKE_SOURCE_DIR})
-# The client starts at every check while a browser is in front: linked statically it skips
-# the dynamic loader's work, about half of what a start costs. Not under ThreadSanitizer,
-# whose run-time library is shared.
-if(NOT ORVELIN_TSAN)
-  include(CheckCXXSourceCompiles)
-  set(CMAKE_REQUIRED_LINK_OPTIONS -static)
-  check_cxx_source_compiles("#include <string>\nint main() { return std::string(\"a\").size() == 1 ? 0 : 1; }"
-    ORVELIN_CAN_LINK_STATICALLY)
-  unset(CMAKE_REQUIRED_LINK_OPTIONS)
-  if(ORVELIN_CAN_LINK_STATICALLY)
-    target_link_options(orvelin_atspi_url PRIVATE -static)
-  endif()
-endif()
 add_executable(orvelin_atspi_reader ${CMAKE_CURRENT_LIST_DIR}/orvelin_atspi_reader.cpp
   ${CMAKE_SOURCE_DIR}/platform/procfs/ProcessExecutable.cpp ${CMAKE_SOURCE_DIR}/platform/strings/Strings.cpp)
 target_include_directories(orvelin_atspi_reader PRIVATE ${CMAKE_SOURCE_DIR})
