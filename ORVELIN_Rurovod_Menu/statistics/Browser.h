@@ -14,7 +14,8 @@
 #include "statistics/BrowserEnvironment.h"
 #include "statistics/BrowserType.h"
 
-// Watches one browser: while started it checks every 2 s, on a queue of its own, which
+// Watches one browser, whichever of its builds runs (`name` is the one its script names):
+// while started it checks every 2 s, on a queue of its own, which
 // page the browser's front window shows, and publishes the address when it changes.
 // Every failed check goes out on `onError`; a missing window or script also stops polling.
 class Browser : public std::enable_shared_from_this<Browser> {
@@ -47,6 +48,9 @@ private:
     void checkCurrentUrl(std::uint64_t generation);
     bool isWindowExists();
     void fail(std::uint64_t generation, AppError::Errors::Browser error);
+    // The front page can no longer be read: the held address goes (polling goes on), so
+    // the time until a page is read again is no page's, and that page is sent anew.
+    void forgetAddress(std::uint64_t generation);
     // Ends polling and sends no address, unless `generation` names a timer already replaced.
     void stop(std::optional<std::uint64_t> generation);
 

@@ -3,9 +3,10 @@
 #include <array>
 #include <string>
 
-// The six supported browsers. On Linux `name` is the executable name that the window list
-// and the front-application tracker report, and `browserFileName` the desktop entry's
-// file name. Safari has no Linux build: its row never matches.
+// The six supported browsers. On Linux `name` is the executable name its script names the
+// browser by, one of those its builds run as (platform/browsers: every one of them counts),
+// and `browserFileName` that build's desktop entry file name. Safari has no Linux build:
+// its row never matches.
 enum class BrowserType { brave, chrome, firefox, opera, safari, yandex };
 
 namespace BrowserTypes {

@@ -2,6 +2,7 @@
 
 
 #include "core/DebugPrint.h"
+#include "platform/browsers/BrowserExecutables.h"
 #include "statistics/OVBrowsersUrlInfo.h"
 #include "statistics/UrlDomain.h"
 #include "platform/strings/Strings.h"
@@ -52,18 +53,31 @@ void ObserverBrowsers::subscribeToWorkspace() {
     workspace_->didActivateApplication()
         .sink([self](const std::optional<RunningApplication>& application) {
             if (!application || !application->executableURL) return;
-            self->selectBrowser(std::string(strings::lastPathComponent(*application->executableURL)));
+            self->selectBrowser(*application);
         })
         .store(workspaceCancellable);
 }
 
-void ObserverBrowsers::selectBrowser(const std::string& executableName) {
+void ObserverBrowsers::selectBrowser(const RunningApplication& application) {
+    const std::string& executable = *application.executableURL;
+    const std::string desktopEntry = application.bundleURL.value_or("");
     for (auto& candidate : browsers) {
-        if (candidate->name() != executableName) continue;
+        if (!::browsers::isApplicationOf(candidate->name(), executable, application.name, desktopEntry)) continue;
+        BrowsersUrlInfoPtr record;
         {
             std::lock_guard lock(mutex_);
+            // Another browser's page is no longer in front: its span ends here, under its names.
+            if (currentUrl && currentUrlBrowser != candidate.get()) {
+                record = closeCurrentUrlSpan();
+                currentUrl.reset();
+                currentUrlBrowser = nullptr;
+            }
             browser = candidate;
+            browserName = std::string(strings::lastPathComponent(executable));
+            browserFileName = desktopEntry.ends_with(".desktop") ? std::string(strings::lastPathComponent(desktopEntry))
+                                                                 : candidate->browserFileName();
         }
+        if (record) didChangeBrowsersUrlInfo_.send(record);
         {
             std::lock_guard printed(printedErrors_.at(candidate.get())->mutex);
             printedErrors_.at(candidate.get())->line.clear();
@@ -107,24 +121,40 @@ void ObserverBrowsers::subscribeToBrowsers() {
                 debugPrint(line);
             })
             .store(browserCancellable);
+        const Browser* source = monitor.get();
         monitor->url()
-            .sink([self, printed](const std::optional<QUrl>& url) {
+            .sink([self, printed, source](const std::optional<QUrl>& url) {
                 if (url) {
                     std::lock_guard lock(printed->mutex);
                     printed->line.clear();
                 }
-                self->handleUrlChange(url);
+                self->handleUrlChange(source, url);
             })
             .store(browserCancellable);
     }
 }
 
-void ObserverBrowsers::handleUrlChange(const std::optional<QUrl>& url) {
+void ObserverBrowsers::handleUrlChange(const Browser* monitor, const std::optional<QUrl>& url) {
     BrowsersUrlInfoPtr record;
     {
         std::lock_guard lock(mutex_);
+        bool front = browser.get() == monitor;
+        // A browser behind the front one does not touch the front one's page.
+        if (currentUrl && currentUrlBrowser != monitor && !front) return;
         record = closeCurrentUrlSpan();
-        currentUrl = url;
+        if (url && front) {
+            // The span starts now: the time before it, without a page, is no page's.
+            auto now = clock_->now();
+            timeBeginUsingForCurrentUrl = now;
+            timeBeginUnUsingForCurrentUrl = now;
+            currentUrl = url;
+            currentUrlBrowser = monitor;
+            currentUrlName = browserName;
+            currentUrlFileName = browserFileName;
+        } else {
+            currentUrl.reset();
+            currentUrlBrowser = nullptr;
+        }
     }
     if (record) didChangeBrowsersUrlInfo_.send(record);
 }
@@ -147,16 +177,21 @@ void ObserverBrowsers::resetUsageClocks() {
 
 void ObserverBrowsers::handleUserInput() {
     BrowsersUrlInfoPtr record;
+    std::shared_ptr<Browser> front;
     {
         std::lock_guard lock(mutex_);
+        front = browser;
         auto now = clock_->now();
         if (secondsBetween(timeBeginUnUsingForCurrentUrl, now) < secondsTimeUnUsing) {
             timeBeginUnUsingForCurrentUrl = now;
-            return;
+        } else {
+            record = closeCurrentUrlSpan();
         }
-        record = closeCurrentUrlSpan();
     }
     if (record) didChangeBrowsersUrlInfo_.send(record);
+    // The front browser stopped itself when it had no window (minimised); coming back shows
+    // the same process, which is no activation. The user's input to it starts it again.
+    if (front && !front->isPolling()) front->startMonitoringUrl();
 }
 
 BrowsersUrlInfoPtr ObserverBrowsers::closeCurrentUrlSpan() {
@@ -171,7 +206,5 @@ BrowsersUrlInfoPtr ObserverBrowsers::closeCurrentUrlSpan() {
     QString scheme = currentUrl->scheme();
     if (scheme == QLatin1String("chrome") || scheme == QLatin1String("favorites")) return nullptr;
     if (urlDomain(*currentUrl).empty()) return nullptr;
-    return std::make_shared<OVBrowsersUrlInfo>(*currentUrl, browser ? browser->name() : std::string(),
-                                               browser ? browser->browserFileName() : std::string(), useTime,
-                                               nonUseTime);
+    return std::make_shared<OVBrowsersUrlInfo>(*currentUrl, currentUrlName, currentUrlFileName, useTime, nonUseTime);
 }

@@ -17,8 +17,10 @@
 
 // Cuts the time on web pages into spans. The monitor of a browser is started when that
 // browser comes to the front and stopped when an application that is no browser does; a
-// page span ends at the next address (or none) from any monitor, a screen lock, or an
-// input after 300 s or more without counted input.
+// page span ends at the next address (or none) from the monitor that found it, the front
+// browser changing, a screen lock, or an input after 300 s or more without counted input.
+// Only the front browser's page opens a span, and a span is published under the names of
+// the build that showed it; time without such a page is no page's.
 class ObserverBrowsers : public IObserverBrowsers, public std::enable_shared_from_this<ObserverBrowsers> {
 public:
     // Builds the six monitors on the environment and starts observing at once (main thread).
@@ -37,10 +39,10 @@ public:
 
 private:
     void subscribeToWorkspace();
-    void selectBrowser(const std::string& executableName);
+    void selectBrowser(const RunningApplication& application);
     void subscribeToScreenLock();
     void subscribeToBrowsers();
-    void handleUrlChange(const std::optional<QUrl>& url);
+    void handleUrlChange(const Browser* monitor, const std::optional<QUrl>& url);
     void publishCurrentUrl();
     void resetUsageClocks();
     void handleUserInput();
@@ -62,7 +64,14 @@ private:
     std::mutex mutex_;
     std::shared_ptr<Browser> browser;
     std::vector<std::shared_ptr<Browser>> browsers;
+    // The names of the build in front (its executable, its desktop entry's file name).
+    std::string browserName;
+    std::string browserFileName;
     std::optional<QUrl> currentUrl;
+    // The monitor that found the open page and the names of the build that showed it.
+    const Browser* currentUrlBrowser = nullptr;
+    std::string currentUrlName;
+    std::string currentUrlFileName;
     IClock::TimePoint timeBeginUsingForCurrentUrl;
     IClock::TimePoint timeBeginUnUsingForCurrentUrl;
 

@@ -17,22 +17,23 @@ page_server() {
   port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1)
 }
 
-# start_browser BROWSER URL: chromium or firefox-esr at URL, its accessibility on, then
-# its window activated (sets browser_pid, window).
+# start_browser BROWSER URL [EXECUTABLE]: chromium or firefox-esr at URL, its accessibility
+# on, then its window activated (sets browser_pid, window). EXECUTABLE, another build of
+# that browser, runs instead; its window is found by its process (its class may differ).
 start_browser() {
-  local browser=$1 url=$2 class
+  local browser=$1 url=$2 command=${3:-$1} profile=$work/profile-$1 class
   case $browser in
     chromium)
       local sandbox=()
       [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-      GNOME_ACCESSIBILITY=1 chromium "${sandbox[@]}" --user-data-dir="$work/profile" --no-first-run \
+      GNOME_ACCESSIBILITY=1 "$command" "${sandbox[@]}" --user-data-dir="$profile" --no-first-run \
         --no-default-browser-check --disable-gpu --password-store=basic --window-size=900,700 \
         --window-position=0,0 "$url" >"$work/browser.log" 2>&1 &
       class=chromium ;;
     firefox-esr)
-      mkdir -p "$work/profile"
+      mkdir -p "$profile"
       # No first-run pages, no updates or telemetry: the run stays on the local server.
-      cat >"$work/profile/user.js" <<'JS'
+      cat >"$profile/user.js" <<'JS'
 user_pref("browser.shell.checkDefaultBrowser", false);
 user_pref("browser.startup.homepage_override.mstone", "ignore");
 user_pref("datareporting.policy.dataSubmissionEnabled", false);
@@ -40,7 +41,7 @@ user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
 user_pref("browser.aboutwelcome.enabled", false);
 user_pref("app.update.enabled", false);
 JS
-      GNOME_ACCESSIBILITY=1 firefox-esr --no-remote --profile "$work/profile" -width 900 -height 700 \
+      GNOME_ACCESSIBILITY=1 "$command" --no-remote --profile "$profile" -width 900 -height 700 \
         "$url" >"$work/browser.log" 2>&1 &
       class=firefox ;;
     *) fail "unknown browser: $browser" ;;
@@ -51,7 +52,11 @@ JS
   # Browsers map and drop windows of their own while they start: ask again until one stays.
   window=""
   for _ in $(seq 1 150); do
-    window=$(xdotool search --onlyvisible --class "$class" 2>/dev/null | tail -1 || true)
+    if [ -n "${3:-}" ]; then
+      window=$(xdotool search --onlyvisible --pid "$browser_pid" 2>/dev/null | tail -1 || true)
+    else
+      window=$(xdotool search --onlyvisible --class "$class" 2>/dev/null | tail -1 || true)
+    fi
     [ -n "$window" ] && xdotool getwindowgeometry "$window" >/dev/null 2>&1 && break
     window=""
     sleep 0.2

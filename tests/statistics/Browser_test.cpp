@@ -127,6 +127,10 @@ TEST_F(MonitorFixture, WindowTestTakesTheFirstWindowOfTheExactOwnerName) {
         {"behind another window", std::vector<x11::WindowInfo>{{"xterm", 1}, {"chromium", 1}}, true},
         {"first match decides", std::vector<x11::WindowInfo>{{"chromium", 0}, {"chromium", 1}}, false},
         {"store type missing", std::vector<x11::WindowInfo>{{"chromium", std::nullopt}}, false},
+        {"Google Chrome's window", std::vector<x11::WindowInfo>{{"xterm", 1}, {"chrome", 1}}, true},
+        {"Fedora's Chromium", std::vector<x11::WindowInfo>{{"chromium-browser", 1}}, true},
+        {"a Chrome channel's wrapper", std::vector<x11::WindowInfo>{{"google-chrome-beta", 1}}, true},
+        {"another browser's build", std::vector<x11::WindowInfo>{{"firefox", 1}, {"brave", 1}}, false},
     };
     fakes.scripts->prints("https://a.test/1");
     for (const auto& c : cases) {
@@ -176,7 +180,7 @@ TEST_F(MonitorFixture, MissingScriptReportsAtTheFirstCheckOfEveryStart) {
     EXPECT_EQ(fakes.scripts->runs(), 0u);
 }
 
-TEST_F(MonitorFixture, ScriptFailuresAreReportedAndPollingGoesOnWithTheAddressKept) {
+TEST_F(MonitorFixture, ScriptFailuresAreReportedAndPollingGoesOnWithoutTheUnreadablePage) {
     using Status = process::ScriptRun::Status;
     struct Case {
         process::ScriptRun run;
@@ -200,10 +204,35 @@ TEST_F(MonitorFixture, ScriptFailuresAreReportedAndPollingGoesOnWithTheAddressKe
         EXPECT_EQ(errors[0], AppError::browser(c.error));
         EXPECT_TRUE(browser->isPolling());
     }
-    // A failure in between does not make the same page count as new.
+    // The page that cannot be read is no longer the one held: once readable it is sent anew.
     fakes.scripts->prints("https://a.test/1");
     tick();
-    EXPECT_EQ(urlTexts(), Texts{"https://a.test/1"});
+    EXPECT_EQ(urlTexts(), (Texts{"https://a.test/1", "none", "https://a.test/1"}));
+}
+
+TEST_F(MonitorFixture, AddressesAsBrowsersShowThemAreParsedTolerantly) {
+    struct Case {
+        const char* shown;
+        const char* address;  // as stored: fully encoded
+    };
+    const Case cases[] = {
+        {"https://fonts.example/css?family=Roboto|Lato&v={x}", "https://fonts.example/css?family=Roboto%7CLato&v=%7Bx%7D"},
+        {"https://example.org/a^b", "https://example.org/a%5Eb"},
+        {"https://example.org/`cmd`", "https://example.org/%60cmd%60"},
+        {"https://example.org/100%/off?x=50%", "https://example.org/100%25/off?x=50%25"},
+        {"https://example.org/already%20encoded", "https://example.org/already%20encoded"},
+        {"https://xn--80ak6aa92e.com/", "https://xn--80ak6aa92e.com/"},
+    };
+    fakes.windows->showOnly("chromium");
+    browser->startMonitoringUrl();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fakes.scripts->prints(c.shown);
+        tick();
+        auto value = browser->url().value();
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->toString(QUrl::FullyEncoded).toStdString(), c.address);
+    }
 }
 
 TEST_F(MonitorFixture, ACheckStillUnderWayWhenStoppedCannotPutAnAddressBack) {

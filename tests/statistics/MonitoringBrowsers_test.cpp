@@ -115,6 +115,17 @@ TEST_F(MonitoringBrowsersTest, SwitchOnStoresTheRowAndFetchesTheMissingIconOnce)
     EXPECT_EQ(stored.readAll(), "icon-bytes");
 }
 
+TEST_F(MonitoringBrowsersTest, AnInternationalisedHostIsStoredAndIconNamedInItsAsciiForm) {
+    writeSwitches(false, true);
+    observer->subject.send(page("https://xn--80ak6aa92e.com/login"));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
+    auto rows = queryStats("SELECT domain, url FROM stats_url");
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"xn--80ak6aa92e.com", "https://xn--80ak6aa92e.com/login"}}));
+    ASSERT_EQ(http->requests.size(), 1u);
+    EXPECT_EQ(http->requests[0].query(QUrl::FullyEncoded).toStdString(), "domain=xn--80ak6aa92e.com&sz=64");
+    EXPECT_TRUE(iconExists("xn--80ak6aa92e.com"));
+}
+
 TEST_F(MonitoringBrowsersTest, SwitchOffStoresNothingAndRequestsNothing) {
     writeSwitches(true, false);
     observer->subject.send(page("https://example.org/"));

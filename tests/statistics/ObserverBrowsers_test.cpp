@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "BrowserFakes.h"
 #include "statistics/OVBrowsersUrlInfo.h"
@@ -82,9 +85,9 @@ TEST_F(ObserverBrowsersTest, ABrowserInFrontIsPolledAndItsPagesBecomeSpansUntilA
 
     auto spans = take();
     ASSERT_EQ(spans.size(), 2u);
-    // The first page counts from creation: there was no page before it.
+    // The first page counts from the check that found it: before it there was no page.
     EXPECT_EQ(spans[0].url, "http://localhost:8000/one.html");
-    EXPECT_DOUBLE_EQ(spans[0].useTime, 42.0);
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 30.0);
     EXPECT_EQ(spans[1].url, "http://localhost:8000/two.html");
     EXPECT_DOUBLE_EQ(spans[1].useTime, 20.0);
     for (const auto& s : spans) {
@@ -92,7 +95,7 @@ TEST_F(ObserverBrowsersTest, ABrowserInFrontIsPolledAndItsPagesBecomeSpansUntilA
         EXPECT_EQ(s.nameWithExtension, "chromium.desktop");
     }
 
-    // Without a current page nothing is closed, and the next page counts from the last close.
+    // Without a current page nothing is closed, and the next page counts from its own start.
     clock->advance(100);
     screen->lock();
     EXPECT_TRUE(take().empty());
@@ -103,33 +106,39 @@ TEST_F(ObserverBrowsersTest, ABrowserInFrontIsPolledAndItsPagesBecomeSpansUntilA
     screen->lock();
     spans = take();
     ASSERT_EQ(spans.size(), 1u);
-    EXPECT_DOUBLE_EQ(spans[0].useTime, 105.0);
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 5.0);
 }
 
-TEST_F(ObserverBrowsersTest, SwitchingBrowsersKeepsTheFirstPollingAndNamesTheSpanAfterTheNewCurrentOne) {
+TEST_F(ObserverBrowsersTest, SwitchingBrowsersKeepsTheFirstPollingAndClosesItsPageUnderItsOwnNames) {
     auto chromium = activate("chromium");
     shows("Chrome", "https://a.test/");
     chromium->fire();
+    clock->advance(5);
     auto firefox = activate("firefox-esr");
     ASSERT_TRUE(firefox);
     EXPECT_FALSE(chromium->isCancelled());
-    EXPECT_TRUE(take().empty());  // the chromium page stays current until firefox finds its own
+    auto spans = take();  // the chromium page is no longer in front
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].url, "https://a.test/");
+    EXPECT_EQ(spans[0].name, "chromium");
+    EXPECT_EQ(spans[0].nameWithExtension, "chromium.desktop");
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 5.0);
 
     clock->advance(4);
     shows("Firefox", "https://f.test/");
     firefox->fire();
     clock->advance(3);
     shows("Chrome", "https://a.test/next");
-    chromium->fire();  // the first browser still reports, under the current browser's names
+    chromium->fire();  // the browser behind reports a page: the one in front keeps its span
+    clock->advance(2);
+    screen->lock();
 
-    auto spans = take();
-    ASSERT_EQ(spans.size(), 2u);
-    EXPECT_EQ(spans[0].url, "https://a.test/");
+    spans = take();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].url, "https://f.test/");
     EXPECT_EQ(spans[0].name, "firefox-esr");
     EXPECT_EQ(spans[0].nameWithExtension, "firefox-esr.desktop");
-    EXPECT_DOUBLE_EQ(spans[0].useTime, 4.0);
-    EXPECT_EQ(spans[1].url, "https://f.test/");
-    EXPECT_EQ(spans[1].name, "firefox-esr");
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 5.0);
 
     activate("gedit");  // only the current browser is stopped
     EXPECT_TRUE(firefox->isCancelled());
@@ -235,23 +244,157 @@ TEST_F(ObserverBrowsersTest, SelectionNeedsTheExactExecutableNameAndAnExecutable
 
 }
 
-TEST_F(ObserverBrowsersTest, AnAddressFromABrowserStillPollingWithNoBrowserCurrentHasNoNames) {
-    auto chromium = activate("chromium");
-    shows("Chrome", "https://a.test/");
-    chromium->fire();
-    activate("firefox-esr");
-    activate("xterm");  // stops firefox, the current one; chromium polls on
-    ASSERT_EQ(take().size(), 1u);
+namespace {
 
-    shows("Chrome", "https://b.test/");
-    chromium->fire();
-    clock->advance(2);
-    screen->lock();
-    auto spans = take();
-    ASSERT_EQ(spans.size(), 1u);
-    EXPECT_EQ(spans[0].url, "https://b.test/");
-    EXPECT_EQ(spans[0].name, "");
-    EXPECT_EQ(spans[0].nameWithExtension, "");
+// What happens, in order: "front RESOURCE PATH" (an application comes forward; RESOURCE is
+// its browser's script, "-" for no browser), "wait SECONDS", "page RESOURCE ADDRESS" (that
+// browser's next check finds the page), "check RESOURCE" (a check, the script unchanged),
+// "unreadable RESOURCE" (a check whose script cannot read the address), "hide" and "show"
+// (the browsers' windows leave the screen and come back), "input", "lock".
+struct SpanCase {
+    const char* what;
+    std::vector<std::string> steps;
+    std::vector<std::tuple<std::string, std::string, double>> spans;  // address, browser, seconds
+};
+
+const SpanCase spanCases[] = {
+    {"time before the first page is no page's",
+     {"front - /usr/bin/xterm", "wait 100", "front Chrome /usr/lib/chromium/chromium", "wait 2",
+      "page Chrome https://a.test/", "wait 5", "lock"},
+     {{"https://a.test/", "chromium", 5}}},
+    {"a page found behind while no browser is in front is no page's",
+     {"front Chrome /usr/lib/chromium/chromium", "wait 2", "page Chrome https://a.test/", "wait 3",
+      "front Firefox /usr/lib/firefox-esr/firefox-esr", "wait 1", "front - /usr/bin/xterm", "wait 10",
+      "page Chrome https://b.test/", "wait 7", "lock"},
+     {{"https://a.test/", "chromium", 3}}},
+    {"a switch closes the first browser's page under its own name",
+     {"front Chrome /usr/lib/chromium/chromium", "wait 2", "page Chrome https://a.test/", "wait 10",
+      "front Firefox /usr/lib/firefox-esr/firefox-esr", "wait 2", "page Firefox https://f.test/", "wait 4", "lock"},
+     {{"https://a.test/", "chromium", 10}, {"https://f.test/", "firefox-esr", 4}}},
+    {"Google Chrome and Chromium stay apart",
+     {"front Chrome /opt/google/chrome/chrome", "wait 2", "page Chrome https://g.test/", "wait 3",
+      "front Chrome /usr/lib/chromium/chromium", "wait 2", "page Chrome https://c.test/", "wait 4", "lock"},
+     {{"https://g.test/", "chrome", 3}, {"https://c.test/", "chromium", 4}}},
+    {"an unreadable address closes the page before it",
+     {"front Firefox /usr/lib/firefox/firefox", "wait 2", "page Firefox https://a.test/", "wait 6",
+      "unreadable Firefox", "wait 14", "page Firefox https://b.test/", "wait 3", "lock"},
+     {{"https://a.test/", "firefox", 6}, {"https://b.test/", "firefox", 3}}},
+    {"a minimised browser is checked again once restored",
+     {"front Chrome /usr/lib/chromium/chromium", "wait 2", "page Chrome https://a.test/", "wait 5", "hide",
+      "check Chrome", "wait 30", "show", "input", "wait 2", "page Chrome https://a.test/", "wait 4", "lock"},
+     {{"https://a.test/", "chromium", 5}, {"https://a.test/", "chromium", 4}}},
+};
+
+}  // namespace
+
+TEST_F(ObserverBrowsersTest, SpansCreditTheTimeToThePageInFrontAndTheBuildThatShowedIt) {
+    for (const auto& c : spanCases) {
+        SCOPED_TRACE(c.what);
+        FakeEnvironment fakes;
+        fakes.windows->set(std::vector<x11::WindowInfo>{{"chromium", 1}, {"chrome", 1}, {"firefox", 1}, {"firefox-esr", 1}});
+        auto shown = fakes.windows->windows;
+        auto workspace = std::make_shared<FakeWorkspace>();
+        auto input = std::make_shared<FakeInputMonitor>();
+        auto clock = std::make_shared<FakeClock>();
+        auto screen = std::make_shared<FakeScreenLock>();
+        auto observer = ObserverBrowsers::make(workspace, input, screen, clock, fakes.environment());
+        std::vector<std::tuple<std::string, std::string, double>> spans;
+        auto subscription = observer->didChangeBrowsersUrlInfo().sink([&](const BrowsersUrlInfoPtr& info) {
+            spans.emplace_back(info->url().toString().toStdString(), info->name(), info->useTime());
+        });
+
+        std::map<std::string, std::shared_ptr<FakeTimer>> timers;  // each browser's newest timer
+        std::string front;
+        auto adoptNewTimer = [&](std::size_t before) {
+            if (fakes.timerCount() > before) timers[front] = fakes.lastTimer();
+        };
+        auto check = [&](const std::string& resource) {
+            if (timers.count(resource)) timers[resource]->fire();
+        };
+        for (const auto& step : c.steps) {
+            std::istringstream words(step);
+            std::string kind, a, b;
+            words >> kind >> a >> b;
+            auto before = fakes.timerCount();
+            if (kind == "front") {
+                RunningApplication app;
+                app.executableURL = b;
+                app.name = b.substr(b.rfind('/') + 1);
+                app.bundleURL = "/usr/share/applications/" + app.name + ".desktop";
+                front = a;
+                workspace->activate(app);
+                adoptNewTimer(before);
+            } else if (kind == "wait") {
+                clock->advance(std::stod(a));
+            } else if (kind == "page") {
+                fakes.scripts->printsFor(a, b);
+                check(a);
+            } else if (kind == "check") {
+                check(a);
+            } else if (kind == "unreadable") {
+                {
+                    std::lock_guard lock(fakes.scripts->mutex);
+                    fakes.scripts->byPath["/res/" + a + ".scpt"] = {process::ScriptRun::Status::failed,
+                                                                    "the page has no address"};
+                }
+                check(a);
+            } else if (kind == "hide") {
+                fakes.windows->set(std::vector<x11::WindowInfo>{{"xterm", 1}});
+            } else if (kind == "show") {
+                fakes.windows->set(shown);
+            } else if (kind == "input") {
+                input->press();
+                adoptNewTimer(before);
+            } else if (kind == "lock") {
+                screen->lock();
+            } else {
+                FAIL() << "unknown step " << step;
+            }
+        }
+        EXPECT_EQ(spans, c.spans);
+    }
+}
+
+TEST_F(ObserverBrowsersTest, EveryLinuxBuildOfABrowserStartsItsMonitorAndNamesItsRowsByItsExecutable) {
+    struct Case {
+        const char* resource;
+        const char* executable;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Chrome", "/opt/google/chrome/chrome", "chrome"},
+        {"Chrome", "/usr/lib/chromium/chromium", "chromium"},
+        {"Chrome", "/usr/lib64/chromium-browser/chromium-browser", "chromium-browser"},
+        {"Chrome", "/snap/chromium/2890/usr/lib/chromium-browser/chrome", "chrome"},
+        {"Firefox", "/usr/lib/firefox/firefox", "firefox"},
+        {"Firefox", "/usr/lib/firefox-esr/firefox-esr", "firefox-esr"},
+        {"Firefox", "/opt/firefox/firefox-bin", "firefox-bin"},
+        {"Brave", "/opt/brave.com/brave/brave", "brave"},
+        {"Opera", "/usr/lib/x86_64-linux-gnu/opera/opera", "opera"},
+        {"Yandex", "/opt/yandex/browser/yandex_browser", "yandex_browser"},
+    };
+    fakes.windows->set(std::vector<x11::WindowInfo>{
+        {"chrome", 1}, {"chromium", 1}, {"chromium-browser", 1}, {"firefox", 1}, {"firefox-esr", 1},
+        {"firefox-bin", 1}, {"brave", 1}, {"opera", 1}, {"yandex_browser", 1}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executable);
+        RunningApplication app;
+        app.executableURL = c.executable;
+        app.name = c.name;
+        auto before = fakes.timerCount();
+        workspace->activate(app);
+        ASSERT_GT(fakes.timerCount(), before) << "no monitor started";
+        shows(c.resource, std::string("https://") + c.name + ".test/");
+        fakes.lastTimer()->fire();
+        clock->advance(3);
+        activate("xterm");
+        auto spans = take();
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_EQ(spans[0].url, std::string("https://") + c.name + ".test/");
+        EXPECT_EQ(spans[0].name, c.name);
+        EXPECT_DOUBLE_EQ(spans[0].useTime, 3.0);
+        EXPECT_EQ(fakes.scripts->paths.back(), std::string("/res/") + c.resource + ".scpt");
+    }
 }
 
 TEST_F(ObserverBrowsersTest, ReturningToAPollingBrowserRestartsItAndClosesItsSpanFirst) {

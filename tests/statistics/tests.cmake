@@ -7,6 +7,11 @@ add_test(NAME statistics.browsers_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
           $<TARGET_FILE_DIR:orvelin_atspi_url>)
 set_tests_properties(statistics.browsers_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# Chromium and Firefox ESR copied under the names other builds run as, through the real page checks.
+add_test(NAME statistics.browser_builds_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser_builds_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE_DIR:orvelin_atspi_url>)
+set_tests_properties(statistics.browser_builds_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 # The browser script and its kept reader with two Chromium windows in turn in front.
 add_test(NAME statistics.browser_windows_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser_windows_end_to_end.sh ${CMAKE_BINARY_DIR}/resources

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "platform/atspi/tools/ReaderSocket.h"
+#include "platform/browsers/BrowserExecutables.h"
 #include "platform/procfs/ProcessExecutable.h"
 
 namespace {
@@ -106,8 +107,8 @@ private:
             g_variant_get(reply, "(u)", &pid);
             g_variant_unref(reply);
         }
-        // Named as the front-application layer names the browser's process.
-        bool matches = pid > 0 && procfs::executableNameOfProcess(pid).value_or("") == browser_;
+        // Any build of the browser: Google Chrome answers the checks of Chromium's script.
+        bool matches = pid > 0 && browsers::isExecutableOf(browser_, procfs::executableNameOfProcess(pid).value_or(""));
         if (reply) isBrowserByBusName_[busName] = matches;
         // Chromium builds its tree, with its windows' states, once a client has asked the
         // application for its own bus address, as libatspi does at first contact.
