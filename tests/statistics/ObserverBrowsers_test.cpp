@@ -418,7 +418,7 @@ TEST_F(ObserverBrowsersTest, ReturningToAPollingBrowserRestartsItAndClosesItsSpa
     spans = take();
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].url, "https://a.test/");
-    EXPECT_DOUBLE_EQ(spans[0].useTime, 6.0);
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 4.0);  // from the check that found it again
 }
 
 TEST_F(ObserverBrowsersTest, MonitorErrorsArePrintedWithTheBrowserNameAndTheErrorValue) {

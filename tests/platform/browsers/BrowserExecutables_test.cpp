@@ -48,7 +48,7 @@ const Build builds[] = {
     {"the wrapper's name alone", "/usr/bin/google-chrome-", "google-chrome-", "", ""},
     {"a longer name", "/usr/bin/firefoxx", "firefoxx", "", ""},
     {"a program named like a Snap", "/snapshots/firefox/bin/x", "x", "", ""},
-    {"the Snap folder alone", "/snap/firefox", "", "", ""},
+    {"another Snap named alike", "/snap/firefox-helper/12/bin/helper", "helper", "", ""},
     {"an unrelated entry", "", "", "/usr/share/applications/org.chromium.Chromium.txt", ""},
     {"a terminal", "/usr/bin/xterm", "xterm", "/usr/share/applications/debian-xterm.desktop", ""},
 };
@@ -82,7 +82,9 @@ TEST(BrowserExecutables, AWindowOwnerCountsByItsExecutableNameForEveryNameOfItsB
         for (const char* browser : scriptNames) {
             EXPECT_EQ(browsers::isExecutableOf(browser, c.owner), std::string(c.browser) == browser) << browser;
             // Any name of the browser stands for all of them.
-            if (std::string(c.browser) == browser) EXPECT_TRUE(browsers::isExecutableOf(c.owner, browser));
+            if (std::string(c.browser) == browser) {
+                EXPECT_TRUE(browsers::isExecutableOf(c.owner, browser));
+            }
         }
     }
     EXPECT_FALSE(browsers::isExecutableOf("xterm", "xterm")) << "only browsers have builds";
