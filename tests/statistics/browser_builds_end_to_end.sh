@@ -77,7 +77,7 @@ sleep 3
 # Restored and typed into: the same process in front again.
 activate "$firefox_window"
 sleep 1
-xdotool key --window "$firefox_window" shift
+xdotool key shift  # through XTEST: an input the input monitor sees
 sleep 6
 activate "$term"
 wait_for '[ "$(rows stats_url)" -ge 4 ]' 15 "no row for firefox's page after it was restored"
