@@ -156,8 +156,9 @@ bool StatisticsWriter::setAsideDamaged(Round& round) {
     std::replace(when.begin(), when.end(), ':', '-');
     auto kept = StatisticsDatabase::setAside(folder.fd, when);
     if (!kept) {
+        const int error = errno;
         round.cause = std::string("Data base damaged (") + sqlite3_errstr(round.code) +
-                      "), not set aside: " + std::strerror(errno);
+                      "), not set aside: " + std::strerror(error);
         return false;
     }
     round.mended.push_back(std::string("Data base damaged (") + sqlite3_errstr(round.code) + "): kept as " + *kept +

@@ -80,13 +80,12 @@ TEST(CreateAppFolders, LinkedStatisticsFoldersAreNeverMadeOrChangedThrough) {
         const char* layout;
         const char* linked;  // below the group container
         bool targetExists;
-        std::vector<std::string> failing;  // folders printed as failed
+        std::vector<std::string> failing;  // folders printed as failed, below the container
     } cases[] = {
         {"Statistics linked to another folder", "Statistics", true,
-         {FolderPaths::statisticsRoot(), FolderPaths::icons(), FolderPaths::base()}},
-        {"Statistics linked to nothing", "Statistics", false,
-         {FolderPaths::statisticsRoot(), FolderPaths::icons(), FolderPaths::base()}},
-        {"Base linked to another folder", "Statistics/Base", true, {FolderPaths::base()}},
+         {"Statistics", "Statistics/Icons", "Statistics/Base"}},
+        {"Statistics linked to nothing", "Statistics", false, {"Statistics", "Statistics/Icons", "Statistics/Base"}},
+        {"Base linked to another folder", "Statistics/Base", true, {"Statistics/Base"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -102,7 +101,9 @@ TEST(CreateAppFolders, LinkedStatisticsFoldersAreNeverMadeOrChangedThrough) {
 
         std::string output = captureStdout([] { FileManager::createAppFolders(); });
         for (const auto& folder : c.failing)
-            EXPECT_NE(output.find("Create folder " + folder + " completion with error: "), std::string::npos)
+            EXPECT_NE(output.find("Create folder " + FolderPaths::groupContainer() + "/" + folder +
+                                  " completion with error: "),
+                      std::string::npos)
                 << folder << "\n" << output;
         if (c.targetExists) {
             EXPECT_EQ(QDir(QString::fromStdString(target)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

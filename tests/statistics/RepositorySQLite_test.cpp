@@ -160,7 +160,7 @@ TEST_F(RepositorySQLiteTest, DamagedDatabaseIsKeptAsideAndTheRowsGoIntoANewOne) 
              ASSERT_EQ(::truncate(path.c_str(), st.st_size / 2), 0);
          },
          "database disk image is malformed"},
-        {"sound, locked by another program", [](const std::string&) {}, ""},
+        {"sound, locked by another program", [](const std::string& path) { fillWithRows(path, 10); }, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damage);
