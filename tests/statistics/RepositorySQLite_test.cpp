@@ -199,7 +199,7 @@ TEST_F(RepositorySQLiteTest, DamagedDatabaseIsKeptAsideAndTheRowsGoIntoANewOne) 
                               ", rows go into a new one\n");
         EXPECT_EQ(queryStats("SELECT name FROM stats_application"), (std::vector<std::vector<std::string>>{{"after"}}));
         EXPECT_EQ(queryStats("SELECT domain FROM stats_url"), (std::vector<std::vector<std::string>>{{"example.org"}}));
-        EXPECT_EQ(queryStats("PRAGMA quick_check")[0][0], "ok");
+        EXPECT_EQ(queryStats("PRAGMA quick_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
     }
 }
 
@@ -265,8 +265,8 @@ TEST_F(RepositorySQLiteTest, DeletedStatisticsFoldersAreMadeAgainAtTheNextWrite)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Statistics folders made again: " + made + "\n");
         EXPECT_EQ(queryStats("SELECT name FROM stats_application"),
                   (std::vector<std::vector<std::string>>{{c.deleted}}));
-        EXPECT_EQ(queryStats("SELECT count(*) FROM sqlite_master WHERE name IN ('stats_application', 'stats_url')")[0][0],
-                  "2");
+        EXPECT_EQ(queryStats("SELECT count(*) FROM sqlite_master WHERE name IN ('stats_application', 'stats_url')"),
+                  (std::vector<std::vector<std::string>>{{"2"}}));
         struct stat st {};
         ASSERT_EQ(::lstat(FolderPaths::base().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0700u);
