@@ -178,7 +178,7 @@ echo "== WireGuard: not built here (no wireguard module in this kernel); fixture
 truncate -s 16M "$work/backup.img" "$work/plain.img"
 mkfs.ext4 -q -F -L "Back Up" "$work/backup.img" 2>/dev/null
 mkfs.ext4 -q -F "$work/plain.img" 2>/dev/null
-truncate -s 160M "$work/fedora.img"
+truncate -s 256M "$work/fedora.img"
 mkfs.btrfs -q -L fedora "$work/fedora.img" >/dev/null
 
 cat >"$work/volumes.sh" <<EOF
@@ -199,7 +199,8 @@ mount -o loop,subvol=home "$work/fedora.img" /mnt/lt/fedora/home
 mount -t tmpfs scratch /mnt/lt/fedora/tmp
 mkdir -p /mnt/lt/backup/photos
 mount --bind /mnt/lt/backup/photos /mnt/lt/fedora/srv/backup
-old() { mkdir -p "\$(dirname "\$1")"; truncate -s "\$2" "\$1"; touch -d "\${3:-60 days ago}" "\$1"; }
+# Files that take their size on disk, as written ones do (a sparse one counts its blocks).
+old() { mkdir -p "\$(dirname "\$1")"; fallocate -l "\$2" "\$1"; touch -d "\${3:-60 days ago}" "\$1"; }
 old /mnt/lt/fedora/usr/lib/big.so 3M
 old /mnt/lt/fedora/home/ann/Videos/trip.mp4 40M
 old /mnt/lt/fedora/home/ann/Documents/report.pdf 2M

@@ -18,35 +18,40 @@ namespace {
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 
-// mkdir -p; an existing directory is no failure. Returns an error text or empty.
-std::string makeDirectory(const std::string& path) {
-    std::string partial;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        partial = path.substr(0, slash);
-        start = slash + 1;
-        if (partial.empty()) continue;
-        if (::mkdir(partial.c_str(), kFolderMode) != 0 && errno != EEXIST) return std::strerror(errno);
-    }
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return "The file exists and is not a folder.";
-    return {};
-}
-
 }  // namespace
 
 namespace FileManager {
 
+std::string pathOf(AppFolder folder) {
+    switch (folder) {
+        case AppFolder::brandRoot: return FolderPaths::brandRoot();
+        case AppFolder::tmp: return FolderPaths::tmp();
+        case AppFolder::statisticsRoot: return FolderPaths::statisticsRoot();
+        case AppFolder::icons: return FolderPaths::icons();
+        case AppFolder::base: return FolderPaths::base();
+    }
+    return {};
+}
+
+files::FolderChain openAppFolder(AppFolder folder) {
+    switch (folder) {
+        case AppFolder::brandRoot: return files::openFolderChain(FolderPaths::brandRoot(), {}, kFolderMode);
+        case AppFolder::tmp: return files::openFolderChain(FolderPaths::brandRoot(), {"tmp"}, kFolderMode);
+        case AppFolder::statisticsRoot:
+            return files::openFolderChain(FolderPaths::groupContainer(), {"Statistics"}, kFolderMode);
+        case AppFolder::icons:
+            return files::openFolderChain(FolderPaths::groupContainer(), {"Statistics", "Icons"}, kFolderMode);
+        case AppFolder::base:
+            return files::openFolderChain(FolderPaths::groupContainer(), {"Statistics", "Base"}, kFolderMode);
+    }
+    return {};
+}
+
 void createAppFolders() {
-    const std::string folders[] = {FolderPaths::brandRoot(), FolderPaths::tmp(), FolderPaths::statisticsRoot(),
-                                   FolderPaths::icons(), FolderPaths::base()};
-    for (const auto& folder : folders) {
-        std::string error = makeDirectory(folder);
-        if (error.empty() && ::chmod(folder.c_str(), kFolderMode) != 0) error = std::strerror(errno);
-        if (!error.empty()) debugPrint("Create folder " + folder + " completion with error: " + error);
+    for (auto folder : {AppFolder::brandRoot, AppFolder::tmp, AppFolder::statisticsRoot, AppFolder::icons,
+                        AppFolder::base}) {
+        auto chain = openAppFolder(folder);
+        if (!chain.ok()) debugPrint("Create folder " + pathOf(folder) + " completion with error: " + chain.error);
     }
 
     std::string target = FolderPaths::configFile();

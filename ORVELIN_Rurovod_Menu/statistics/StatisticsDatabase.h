@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,6 +26,17 @@ public:
     // SQLite's extended result code; SQLITE_OK when the statement went through.
     int execute(const std::string& statement);
     int insert(const std::string& query, const std::vector<Value>& values);
+
+    // Whether SQLite's code says the file is not a database or is malformed. Busy,
+    // locked, read-only or full never are.
+    static bool saysDamaged(int code);
+    // Asks SQLite to check the whole file: true when it finds it damaged, false when it is
+    // sound, nothing when it cannot tell now (another connection's lock, for one).
+    std::optional<bool> checkDamaged();
+    // Moves stats.db (with its journal files, so that no new file is paired with them)
+    // aside in its folder as "stats.db.damaged-<local time>", that folder given open.
+    // The new path, or nothing with errno.
+    static std::optional<std::string> setAside(int folderFd, const std::string& localTime);
 
 private:
     sqlite3* db_ = nullptr;

@@ -1,10 +1,15 @@
 #include "statistics/StatisticsWriter.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <sqlite3.h>
 
 #include "core/AppError.h"
+#include "core/DateFormat.h"
 #include "core/DebugPrint.h"
+#include "core/FileManager.h"
 #include "statistics/RepositorySQLiteApplicationStatistics.h"
 #include "statistics/RepositorySQLiteUrlStatistics.h"
 
@@ -46,6 +51,10 @@ struct StatisticsWriter::Round {
     std::string cause;
     // Rows the database refused for good (a foreign table), with the message.
     std::vector<std::string> refused;
+    // What the round mended (folders made again, a damaged file set aside), said once.
+    std::vector<std::string> mended;
+    // SQLite's code of the failure that stopped the round.
+    int code = SQLITE_OK;
 };
 
 std::shared_ptr<StatisticsWriter> StatisticsWriter::shared() {
@@ -117,6 +126,7 @@ void StatisticsWriter::reportDropped() {
 }
 
 void StatisticsWriter::report(const Round& round) {
+    for (const auto& message : round.mended) debugPrint(message);
     for (const auto& message : round.refused) debugPrint(message);
     // One line per outage and cause, not one per try.
     if (!round.cause.empty() && round.cause != lastCause_) debugPrint(round.cause);
@@ -124,7 +134,53 @@ void StatisticsWriter::report(const Round& round) {
 }
 
 StatisticsWriter::Round StatisticsWriter::writeRound(const std::vector<Kept>& rows, int busyTimeoutMs) {
+    Round round = tryRound(rows, busyTimeoutMs);
+    if (!StatisticsDatabase::saysDamaged(round.code) || !setAsideDamaged(round)) return round;
+    auto mended = std::move(round.mended);
+    round = tryRound(rows, busyTimeoutMs);
+    round.mended.insert(round.mended.begin(), mended.begin(), mended.end());
+    return round;
+}
+
+bool StatisticsWriter::setAsideDamaged(Round& round) {
+    // The code alone may come from a page read while another program wrote: only a check
+    // of the file itself decides.
+    {
+        StatisticsDatabase database;
+        if (!database.isOpen() || database.checkDamaged() != std::optional<bool>(true)) return false;
+    }
+    auto folder = FileManager::openAppFolder(FileManager::AppFolder::base);
+    if (!folder.ok()) return false;
+    std::string when = localNowString(DateFormatStyle::dateTime);
+    std::replace(when.begin(), when.end(), ' ', '_');
+    std::replace(when.begin(), when.end(), ':', '-');
+    auto kept = StatisticsDatabase::setAside(folder.fd, when);
+    if (!kept) {
+        const int error = errno;
+        round.cause = std::string("Data base damaged (") + sqlite3_errstr(round.code) +
+                      "), not set aside: " + std::strerror(error);
+        return false;
+    }
+    round.mended.push_back(std::string("Data base damaged (") + sqlite3_errstr(round.code) + "): kept as " + *kept +
+                           ", rows go into a new one");
+    return true;
+}
+
+StatisticsWriter::Round StatisticsWriter::tryRound(const std::vector<Kept>& rows, int busyTimeoutMs) {
     Round round;
+    {
+        // Folders deleted since the last round are made again, never through a link.
+        auto folder = FileManager::openAppFolder(FileManager::AppFolder::base);
+        if (!folder.ok()) {
+            round.cause = "Create folder " + folder.failedPath + " completion with error: " + folder.error;
+            return round;
+        }
+        if (!folder.made.empty()) {
+            std::string made;
+            for (const auto& path : folder.made) made += (made.empty() ? "" : ", ") + path;
+            round.mended.push_back("Statistics folders made again: " + made);
+        }
+    }
     StatisticsDatabase database(busyTimeoutMs);
     if (!database.isOpen()) {
         round.cause = notOpening();
@@ -133,6 +189,7 @@ StatisticsWriter::Round StatisticsWriter::writeRound(const std::vector<Kept>& ro
     auto failed = [&](int code) {
         round.done = 0;
         round.refused.clear();
+        round.code = code;
         round.cause = std::string("Data base not writable: ") + sqlite3_errstr(code);
         database.execute("ROLLBACK");
         return round;

@@ -14,9 +14,11 @@
 // The one writer of stats.db. Rows are handed over complete (times and create_time fixed
 // when the span ended) from any thread, which never waits; a serial queue of its own
 // inserts them in the order they came. While the database is busy, locked, read-only,
-// full, missing or not a database, the rows are kept (up to kMaxRows, then the oldest
-// go) and tried again with growing pauses; each round also brings back both tables, so
-// a deleted or replaced file is whole again at the next write.
+// full or missing, the rows are kept (up to kMaxRows, then the oldest go) and tried
+// again with growing pauses; each round also brings back both tables and the folders
+// above the file, so a deleted file or folder is whole again at the next write. A file
+// that SQLite finds damaged (not a database, malformed) is kept for the user beside a
+// new one, and the rows go into the new one.
 class StatisticsWriter {
 public:
     struct Row {
@@ -54,6 +56,9 @@ private:
     // The queue's side.
     void writeKept();
     Round writeRound(const std::vector<Kept>& rows, int busyTimeoutMs);
+    Round tryRound(const std::vector<Kept>& rows, int busyTimeoutMs);
+    // Sets a damaged stats.db aside when a check confirms it; false when it stays.
+    bool setAsideDamaged(Round& round);
     void reportDropped();
     void report(const Round& round);
     void scheduleLocked(dispatch::Clock::time_point due);

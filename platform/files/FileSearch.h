@@ -10,12 +10,14 @@ namespace files {
 
 struct FoundFile {
     std::string path;
+    // The file's size, or the space it takes on disk when that is less (sparse files).
     std::int64_t size = 0;
 };
 
 // Regular files on the file system of root (its btrfs subvolumes included), not crossing
 // into other file systems, larger than minimumSize bytes, whose content was last
-// modified before modifiedBefore.
+// modified before modifiedBefore. A folder shown again by a mount (a bind mount below
+// root) is read once.
 struct FileSearchQuery {
     std::string root = "/";
     std::int64_t minimumSize = 102400;

@@ -1,6 +1,7 @@
 #include "platform/files/ParallelFileSearch.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <condition_variable>
 #include <dirent.h>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,7 +34,18 @@ std::optional<std::uint64_t> mountIdOf(int folderFd, const char* name) {
 struct Folder {
     std::string path;
     dev_t device = 0;
+    std::uint64_t mountId = 0;  // 0: not known
 };
+
+constexpr unsigned kEntryFields = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_MTIME | STATX_MNT_ID;
+
+// What the file counts: its size, but never more than the space it takes (a sparse or
+// compressed file has fewer blocks), so that the sums never exceed the disk's used space.
+std::int64_t countedSize(const struct statx& info) {
+    const auto size = static_cast<std::int64_t>(info.stx_size);
+    if (!(info.stx_mask & STATX_BLOCKS)) return size;
+    return std::min(size, static_cast<std::int64_t>(info.stx_blocks) * 512);
+}
 
 struct Walk {
     const FileSearchQuery& query;
@@ -56,14 +69,30 @@ struct Walk {
         return enters;
     }
 
+    // Folders of the file system the walk reads, the start's and those of the mounts of
+    // it entered so far; guarded by devicesMutex.
+    std::vector<std::string> walkedFolders;
+
+    // A folder on a mount other than its parent's: a mount of this file system whose
+    // folder nests with one already walked shows files the walk reads anyway (a bind
+    // mount below the start, or one of a folder above it). Other file systems are left to
+    // the device rule.
+    bool entersMount(std::uint64_t mountId) {
+        auto shown = fileSystem.shownFolder(mountId);
+        if (!shown) return true;
+        std::lock_guard lock(devicesMutex);
+        for (const auto& walked : walkedFolders)
+            if (RootFileSystem::nested(*shown, walked)) return false;
+        walkedFolders.push_back(*shown);
+        return true;
+    }
+
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<Folder> folders;  // guarded by mutex
     unsigned busy = 0;                 // workers reading a folder; guarded by mutex
 
-    bool olderThanBound(const struct stat& info) const {
-        return info.st_mtim.tv_sec < boundSeconds;
-    }
+    bool olderThanBound(const struct statx& info) const { return info.stx_mtime.tv_sec < boundSeconds; }
 };
 
 // The kernel's directory record, read with getdents64 into the worker's own buffer:
@@ -94,20 +123,23 @@ void readFolder(Walk& walk, const Folder& folder, std::vector<char>& buffer, std
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
             unsigned char type = entry->d_type;
             if (type != DT_DIR && type != DT_REG && type != DT_UNKNOWN) continue;
-            struct stat info{};
-            if (::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            if (S_ISDIR(info.st_mode)) {
-                if (info.st_dev != folder.device && info.st_dev != walk.device &&
-                    !walk.entersDevice(fd, name, info.st_dev))
+            struct statx info{};
+            if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kEntryFields, &info) != 0) continue;
+            if (S_ISDIR(info.stx_mode)) {
+                const dev_t device = makedev(info.stx_dev_major, info.stx_dev_minor);
+                const std::uint64_t mountId = (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : 0;
+                if (mountId && folder.mountId && mountId != folder.mountId && !walk.entersMount(mountId)) continue;
+                if (device != folder.device && device != walk.device && !walk.entersDevice(fd, name, device))
                     continue;
                 path.resize(base);
                 path.append(name);
-                subfolders.push_back({path, info.st_dev});
-            } else if (S_ISREG(info.st_mode)) {
-                if (info.st_size <= walk.query.minimumSize || !walk.olderThanBound(info)) continue;
+                subfolders.push_back({path, device, mountId});
+            } else if (S_ISREG(info.stx_mode)) {
+                if (static_cast<std::int64_t>(info.stx_size) <= walk.query.minimumSize || !walk.olderThanBound(info))
+                    continue;
                 path.resize(base);
                 path.append(name);
-                found.push_back({path, static_cast<std::int64_t>(info.st_size)});
+                found.push_back({path, countedSize(info)});
             }
         }
     }
@@ -155,10 +187,17 @@ FileSearchResult ParallelFileSearch::search(const FileSearchQuery& query, const 
         return result;
     auto bound = std::chrono::duration_cast<std::chrono::seconds>(query.modifiedBefore.time_since_epoch()).count();
     RootFileSystem fileSystem;
-    if (auto rootMount = mountIdOf(AT_FDCWD, query.root.c_str()))
+    std::vector<std::string> walkedFolders;
+    const auto rootMount = mountIdOf(AT_FDCWD, query.root.c_str());
+    if (rootMount) {
         fileSystem = RootFileSystem(volumes::parseMountInfo(procfs::readWhole("/proc/self/mountinfo")), *rootMount);
-    Walk walk{query, stop, rootInfo.st_dev, static_cast<std::int64_t>(bound), std::move(fileSystem), {}, {}, {}, {},
-              {{query.root, rootInfo.st_dev}}, 0};
+        if (char* real = ::realpath(query.root.c_str(), nullptr)) {
+            if (auto folder = fileSystem.folderAt(real)) walkedFolders.push_back(*folder);
+            std::free(real);
+        }
+    }
+    Walk walk{query, stop, rootInfo.st_dev, static_cast<std::int64_t>(bound), std::move(fileSystem), {}, {},
+              std::move(walkedFolders), {}, {}, {{query.root, rootInfo.st_dev, rootMount.value_or(0)}}, 0};
     std::vector<std::vector<FoundFile>> perThread(threads_);
     std::vector<std::thread> workers;
     workers.reserve(threads_);

@@ -6,7 +6,7 @@ namespace files {
 
 // Walks the tree with several threads sharing one stack of folders to read. Only the
 // found files and the folders are allocated; every other entry is judged from its
-// directory entry and one fstatat. Symbolic links are not followed; folders that
+// directory entry and one statx. Symbolic links are not followed; folders that
 // cannot be read are passed over. stop is checked at every entry.
 class ParallelFileSearch : public IFileSearch {
 public:

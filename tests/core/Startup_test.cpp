@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,50 @@ TEST(CreateAppFolders, FailuresArePrintedAndPassedOver) {
     EXPECT_NE(output.find("Create folder " + FolderPaths::base() + " completion with error: "), std::string::npos);
     EXPECT_TRUE(QDir(QString::fromStdString(FolderPaths::tmp())).exists());
     EXPECT_EQ(Config().getDiskUsage(), Data{});
+}
+
+// A link planted where one of the statistics folders should be is never made or changed
+// through: its target keeps exactly what it had, modes included.
+TEST(CreateAppFolders, LinkedStatisticsFoldersAreNeverMadeOrChangedThrough) {
+    struct Case {
+        const char* layout;
+        const char* linked;  // below the group container
+        bool targetExists;
+        std::vector<std::string> failing;  // folders printed as failed, below the container
+    } cases[] = {
+        {"Statistics linked to another folder", "Statistics", true,
+         {"Statistics", "Statistics/Icons", "Statistics/Base"}},
+        {"Statistics linked to nothing", "Statistics", false, {"Statistics", "Statistics/Icons", "Statistics/Base"}},
+        {"Base linked to another folder", "Statistics/Base", true, {"Statistics/Base"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        testsupport::ScopedHome home;
+        const std::string target = home.path("target");
+        if (c.targetExists) {
+            ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+            ASSERT_EQ(::mkdir((target + "/Base").c_str(), 0755), 0);
+        }
+        const std::string link = FolderPaths::groupContainer() + "/" + c.linked;
+        QDir().mkpath(QString::fromStdString(link.substr(0, link.rfind('/'))));
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+
+        std::string output = captureStdout([] { FileManager::createAppFolders(); });
+        for (const auto& folder : c.failing)
+            EXPECT_NE(output.find("Create folder " + FolderPaths::groupContainer() + "/" + folder +
+                                  " completion with error: "),
+                      std::string::npos)
+                << folder << "\n" << output;
+        if (c.targetExists) {
+            EXPECT_EQ(QDir(QString::fromStdString(target)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                      QStringList{"Base"});
+            EXPECT_EQ(modeOf(target), 0755u);
+            EXPECT_EQ(modeOf(target + "/Base"), 0755u);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(target)));
+        }
+        EXPECT_TRUE(QDir(QString::fromStdString(FolderPaths::tmp())).exists()) << "the other folders are made";
+    }
 }
 
 TEST(FolderPaths, TheSandboxVariableEvenEmptyMovesTheDataFolderToDocuments) {

@@ -186,8 +186,9 @@ TEST(LiveMachine, DISABLED_CategoriesOfTheRootFileSystemMatchFind) {
     }
     // find's -mtime +30 counts whole days, so its bound is up to a day older: compare
     // with -mmin instead, which the search's bound of 30 days matches to the minute.
-    std::istringstream find(run("find / -xdev -type f -size +100k -mmin +43200 -printf '%s\\n' 2>/dev/null | "
-                                "awk '{s+=$1} END {printf \"%.0f\", s}'"));
+    // Each file counts its size, or the space it takes (%b, 512-byte blocks) when less.
+    std::istringstream find(run("find / -xdev -type f -size +100k -mmin +43200 -printf '%s %b\\n' 2>/dev/null | "
+                                "awk '{t=$2*512; s+=($1<t?$1:t)} END {printf \"%.0f\", s}'"));
     long long expected = 0;
     find >> expected;
     std::cout << "sum " << sum << ", find " << expected << "\n";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -141,15 +143,43 @@ TEST_F(MonitoringApplicationsTest, FirstIconOfANameStaysAndARecordWithoutIconSti
     EXPECT_EQ(QDir(QString::fromStdString(FolderPaths::icons())).entryList(QDir::Files).size(), 1);
 }
 
-TEST_F(MonitoringApplicationsTest, MissingBaseFolderPrintsTheNotOpenErrorAndKeepsTheIcon) {
+TEST_F(MonitoringApplicationsTest, BaseFolderThatCannotBeMadePrintsWhyAndKeepsTheIcon) {
     writeSwitches(true, false);
     QDir(QString::fromStdString(FolderPaths::base())).removeRecursively();
+    std::ofstream(FolderPaths::base()) << "in the way";
     testing::internal::CaptureStdout();
     observer->subject.send(span("it's \"x\"", "x.desktop", icon(Qt::green)));
     EXPECT_FALSE(writer->flush(std::chrono::milliseconds(300)));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Data base not opening\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Create folder " + FolderPaths::base() + " completion with error: The file exists and is not a folder.\n");
     EXPECT_EQ(writer->keptRows(), 1u) << "the row waits for the folder";
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(iconPath("it's \"x\""))));
+}
+
+// Folders deleted while the program runs are made again for the next icon and row.
+TEST_F(MonitoringApplicationsTest, DeletedStatisticsFoldersAreMadeAgainForTheIconAndTheRow) {
+    writeSwitches(true, false);
+    const std::string statistics = FolderPaths::statisticsRoot();
+    struct Case {
+        const char* deleted;
+        std::string folder;
+        std::string lines;
+    } cases[] = {
+        {"Icons", FolderPaths::icons(), "Statistics folders made again: " + FolderPaths::icons() + "\n"},
+        {"Statistics", statistics,
+         "Statistics folders made again: " + statistics + ", " + FolderPaths::icons() +
+             "\nStatistics folders made again: " + FolderPaths::base() + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        ASSERT_TRUE(QDir(QString::fromStdString(c.folder)).removeRecursively());
+        testing::internal::CaptureStdout();
+        observer->subject.send(span(c.deleted, "x.desktop", icon(Qt::green)));
+        ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.lines);
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(iconPath(c.deleted))));
+        EXPECT_EQ(queryStats("SELECT name FROM stats_application"), (std::vector<std::vector<std::string>>{{c.deleted}}));
+    }
 }
 
 TEST_F(MonitoringApplicationsTest, IconIsOwnerOnlyAndNeverWrittenThroughALink) {

@@ -9,13 +9,18 @@
 
 namespace testsupport {
 
-// Makes a file of the given size (sparse, so big trees stay cheap) whose content was
-// last modified the given number of days ago.
-inline void makeFile(const std::string& path, long long size, int ageDays) {
+enum class Blocks { allocated, sparse };
+
+// Makes a file of the given size whose content was last modified the given number of
+// days ago. Allocated: it takes its size on disk, as a written file does (the blocks are
+// reserved without writing them, so big trees stay cheap); sparse: it takes none.
+inline void makeFile(const std::string& path, long long size, int ageDays, Blocks blocks = Blocks::allocated) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    if (::ftruncate(fd, size) != 0) {
+    const bool made = blocks == Blocks::allocated && size > 0 ? ::fallocate(fd, 0, 0, size) == 0
+                                                              : ::ftruncate(fd, size) == 0;
+    if (!made) {
         ::close(fd);
         return;
     }

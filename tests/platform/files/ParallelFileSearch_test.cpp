@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <set>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 
 #include "platform/files/ParallelFileSearch.h"
@@ -211,6 +212,56 @@ TEST(ParallelFileSearch, StaysOnTheStartsFileSystemAcrossMounts) {
         std::atomic<bool> stop{false};
         auto result = files::ParallelFileSearch(3).search(queryFor(root + "/tree"), stop);
         return foundExactly(result, root + "/tree", {"own.bin", "inner/deep.bin", "bound/also_ours.bin"});
+    });
+    if (outcome == kCannotHere) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(outcome, 0);
+}
+
+// A folder shown again by a bind mount of the same file system below the start, or the
+// file system's whole tree bound there, is read once; a sparse file counts the space it
+// takes, never its apparent size. So the files found never add up to more than the file
+// system's used space. On a tmpfs of its own, whose used space is known.
+TEST(ParallelFileSearch, EachFileOnceAndNeverMoreThanItTakesOnDisk) {
+    QTemporaryDir dir;
+    std::string disk = dir.path().toStdString() + "/disk";
+    std::filesystem::create_directories(disk);
+    int outcome = inPrivateMountNamespace([&] {
+        if (::mount("none", disk.c_str(), "tmpfs", 0, "size=64m") != 0) return kCannotHere;
+        makeFile(disk + "/own.bin", 2000000, 60);
+        makeFile(disk + "/data/x.bin", 3000000, 60);
+        makeFile(disk + "/hole.img", 500LL * 1000 * 1000, 60, testsupport::Blocks::sparse);
+        // 1 GiB long, its first MiB written.
+        makeFile(disk + "/sparse.img", 1LL << 30, 60, testsupport::Blocks::sparse);
+        {
+            int fd = ::open((disk + "/sparse.img").c_str(), O_WRONLY | O_CLOEXEC);
+            std::string mib(1 << 20, 'd');
+            if (fd < 0 || ::pwrite(fd, mib.data(), mib.size(), 0) != static_cast<ssize_t>(mib.size())) return 2;
+            auto old = std::chrono::duration_cast<std::chrono::seconds>(
+                           (std::chrono::system_clock::now() - std::chrono::hours(24 * 60)).time_since_epoch())
+                           .count();
+            struct timespec times[2] = {{old, 0}, {old, 0}};
+            ::futimens(fd, times);
+            ::close(fd);
+        }
+        std::filesystem::create_directories(disk + "/again");
+        std::filesystem::create_directories(disk + "/whole");
+        if (::mount((disk + "/data").c_str(), (disk + "/again").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(disk.c_str(), (disk + "/whole").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return kCannotHere;
+        std::atomic<bool> stop{false};
+        auto result = files::ParallelFileSearch(3).search(queryFor(disk), stop);
+        const std::map<std::string, std::int64_t> expected = {
+            {"own.bin", 2000000}, {"data/x.bin", 3000000}, {"hole.img", 0}, {"sparse.img", 1 << 20}};
+        const auto found = byRelativePath(result, disk);
+        std::int64_t sum = 0;
+        for (const auto& f : result.files) sum += f.size;
+        struct statvfs fs {};
+        if (::statvfs(disk.c_str(), &fs) != 0) return 2;
+        const auto used = static_cast<std::int64_t>((fs.f_blocks - fs.f_bfree) * fs.f_frsize);
+        if (found == expected && result.files.size() == expected.size() && sum <= used) return 0;
+        for (const auto& f : result.files) std::fprintf(stderr, "found %s %lld\n", f.path.c_str(), (long long)f.size);
+        std::fprintf(stderr, "sum %lld, used %lld\n", (long long)sum, (long long)used);
+        return 1;
     });
     if (outcome == kCannotHere) GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(outcome, 0);
