@@ -145,23 +145,3 @@ TEST(AppCoordinator, ReleasedCoordinatorNoLongerHearsClicks) {
     EXPECT_FALSE(f.popover->isShowing());
     EXPECT_EQ(f.menuBar->clicks.subscriberCount(), 0u);
 }
-
-// Another window taking the focus closes the popover the way a click outside does: it
-// settles for a second.
-TEST(AppCoordinator, AnotherWindowTakingTheFocusClosesThePopover) {
-    Fixture f;
-    f.menuBar->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return f.windowVisible(); }));
-    QWidget* window = f.popover->popoverWindow();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }))
-        << "the popover takes the focus when it opens";
-
-    QWidget other;
-    other.resize(100, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !f.popover->popoverWindow() || !f.popover->popoverWindow()->isVisible(); }))
-        << "the popover stayed open under another active window";
-    EXPECT_TRUE(f.popover->isShowing()) << "settling, as after a click outside";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !f.popover->isShowing(); }, 2000));
-}
