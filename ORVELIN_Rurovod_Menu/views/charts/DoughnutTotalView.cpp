@@ -49,8 +49,7 @@ DoughnutTotalView::Layout DoughnutTotalView::layoutFor(const QString& total, con
         layout.unitPixelSize = std::max(1, int(std::lround(double(kUnitPixelSize) * size / kTotalPixelSize)));
         if (inkReach(total, unit, layout) <= radius) return layout;
     }
-    layout.fits = false;  // drawn at the minimum scale, reaching over the ring
-    return layout;
+    return layout;  // the minimum scale, reaching over the ring
 }
 
 DoughnutTotalView::DoughnutTotalView(const QString& unit, QWidget* parent) : QWidget(parent), unit_(unit) {

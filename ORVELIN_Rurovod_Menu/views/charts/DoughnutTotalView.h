@@ -15,16 +15,15 @@ public:
     // Kept clear between the ink and the ring's inner edge, for its antialiased rim.
     static constexpr double kHoleMargin = 2;
 
-    // The sizes the texts are drawn at, and whether their ink fits the hole.
+    // The sizes the texts are drawn at.
     struct Layout {
         int totalPixelSize = kTotalPixelSize;
         int unitPixelSize = kUnitPixelSize;
-        bool fits = true;
         double scale() const { return double(totalPixelSize) / kTotalPixelSize; }
     };
     // The largest sizes (down to the minimum scale) whose ink, centred as paintEvent
-    // draws it, lies within holeDiameter / 2 - kHoleMargin of the centre. A diameter of
-    // 0 or less sets no limit.
+    // draws it, lies within holeDiameter / 2 - kHoleMargin of the centre; the minimum
+    // when none does. A diameter of 0 or less sets no limit.
     static Layout layoutFor(const QString& total, const QString& unit, double holeDiameter);
 
     DoughnutTotalView(const QString& unit, QWidget* parent = nullptr);
@@ -32,7 +31,6 @@ public:
     void setTotal(const QString& total);
     const QString& total() const { return total_; }
     void setHoleDiameter(double diameter);
-    const Layout& layout() const { return layout_; }
     void setOpacity(double opacity);
     double opacity() const { return opacity_; }
 
