@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollArea>
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +54,7 @@ DetailsPopover::~DetailsPopover() { quiet_ = true; }
 QRect DetailsPopover::bodyRect() const {
     QSize body = content_->sizeHint().expandedTo(content_->minimumSize());
     if (content_->minimumSize() == content_->maximumSize()) body = content_->minimumSize();
+    body.setHeight(std::min(body.height(), maxBodyHeight_));
     int x = arrowEdge_ == Qt::LeftEdge ? kArrowLength : 0;
     return QRect(QPoint(x, 0), body);
 }
@@ -60,7 +62,7 @@ QRect DetailsPopover::bodyRect() const {
 void DetailsPopover::layoutForEdge(Qt::Edge edge) {
     arrowEdge_ = edge;
     QRect body = bodyRect();
-    content_->setGeometry(body);
+    (scroll_ ? static_cast<QWidget*>(scroll_) : content_)->setGeometry(body);
     setFixedSize(body.width() + kArrowLength, body.height());
     edge_->setGeometry(rect());
     edge_->raise();
@@ -72,6 +74,17 @@ void DetailsPopover::present() {
     QScreen* screen = QGuiApplication::screenAt(card.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    maxBodyHeight_ = QWIDGETSIZE_MAX;
+    if (bodyRect().height() > area.height() && !scroll_) {
+        // The wheel scrolls it; a scroll bar would take the width the content is laid out for.
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setWidget(content_);
+        scroll_->show();
+    }
+    maxBodyHeight_ = area.height();
 
     bool rtl = anchor_->layoutDirection() == Qt::RightToLeft;
     layoutForEdge(rtl ? Qt::LeftEdge : Qt::RightEdge);

@@ -6,12 +6,14 @@
 #include <optional>
 
 class DetailsPopoverEdge;
+class QScrollArea;
 
 // The second popover a card opens beside itself: a transient popup holding the card's
 // details content, with an arrow on the edge that faces the card. It opens on the card's
 // leading side and moves to the trailing side only when the screen has no room there.
 // The toolkit closes it when the user clicks outside it or presses Escape; that close is
-// reported by dismissed(). It never becomes a window of its own. Its outline, arrow
+// reported by dismissed(). It never becomes a window of its own. A content taller than
+// the screen's work area is shown in a body as tall as that area, and scrolls. Its outline, arrow
 // included, is edged by a faint line of the interface colour, so that it stands apart
 // from the popover it lies over even where no compositor draws a shadow.
 class DetailsPopover : public QWidget {
@@ -66,6 +68,8 @@ private:
     QPointer<QWidget> anchor_;
     QWidget* content_ = nullptr;
     DetailsPopoverEdge* edge_ = nullptr;
+    QScrollArea* scroll_ = nullptr;  // made when the content is taller than the work area
+    int maxBodyHeight_ = QWIDGETSIZE_MAX;
     Qt::Edge arrowEdge_ = Qt::RightEdge;
     int arrowOffset_ = 0;
     bool quiet_ = false;

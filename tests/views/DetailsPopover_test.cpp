@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
 
 #include "support/TestSupport.h"
 #include "views/DetailsPopover.h"
@@ -10,7 +13,7 @@ namespace {
 // A details body of one flat colour, the colour of the popover's margin beside it.
 class FlatBody : public QWidget {
 public:
-    FlatBody() { setFixedSize(300, 340); }
+    explicit FlatBody(int height = 340) { setFixedSize(300, height); }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0xE1, 0xD5, 0xFF)); }
@@ -55,3 +58,30 @@ TEST(DetailsPopover, EdgeAndArrowStandApartFromWhatTheyLieOver) {
         EXPECT_GT(brightness(edge), brightness(QColor(0x47, 0x4A, 0x66)) + 150) << "a faint line, not the text colour";
     }
 }
+
+// Details taller than the screen's work area: the popover stays inside the area and its
+// content scrolls under the wheel.
+TEST(DetailsPopover, TallerThanTheWorkAreaShrinksToItAndScrolls) {
+    QWidget host;
+    host.setGeometry(450, 100, 270, 370);
+    auto* card = new QWidget(&host);
+    card->setGeometry(10, 100, 250, 40);
+    host.show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    auto body = std::make_unique<FlatBody>(area.height() + 200);
+    QWidget* content = body.get();
+    DetailsPopover popover(card, std::move(body));
+    popover.present();
+    testsupport::spinEventLoop(5);
+    EXPECT_TRUE(area.contains(popover.geometry())) << "popover at " << popover.geometry().y() << "+"
+                                                   << popover.height() << " in " << area.height();
+    const int top = content->mapTo(&popover, QPoint(0, 0)).y();
+    const QPointF at(150, 100);
+    QWheelEvent wheel(at, content->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    // A wheel event of the test's own does not propagate: it goes to the content's holder,
+    // where one from the pointer would arrive after the content ignored it.
+    QApplication::sendEvent(content->parentWidget(), &wheel);
+    EXPECT_LT(content->mapTo(&popover, QPoint(0, 0)).y(), top) << "the content did not scroll";
+}
+
