@@ -1,5 +1,6 @@
 #include "core/Popover.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHideEvent>
@@ -7,11 +8,15 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
-// The popup window: frameless, closed by Qt when the user clicks outside it.
+// The popup window: frameless, closed by Qt when the user clicks outside it. Bypassing
+// the window manager, its activation sets the input focus itself: a window manager
+// ignores activation requests of unmanaged (popup) windows.
 class PopoverWindow : public QWidget {
 public:
-    explicit PopoverWindow(Popover& owner) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), owner_(owner) {
+    explicit PopoverWindow(Popover& owner)
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), owner_(owner) {
         setAttribute(Qt::WA_TranslucentBackground, false);
         setObjectName(QStringLiteral("Popover"));
         auto* layout = new QVBoxLayout(this);
@@ -65,9 +70,12 @@ QPoint placeUnder(const QRect& anchor, const QSize& size) {
 
 }  // namespace
 
-Popover::Popover() = default;
+Popover::Popover() {
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Popover::focusWindowChanged);
+}
 
 Popover::~Popover() {
+    if (qApp) qApp->removeEventFilter(this);
     if (popover_) {
         popover_->closedBySystem = false;
         popover_->detachContent(contentViewController_.get());
@@ -89,6 +97,10 @@ void Popover::show(const StatusItemButton& button, QWidget* contentViewControlle
         popover_->hide();
     }
     popover_ = std::make_unique<PopoverWindow>(*this);
+    hadFocus_ = false;
+    // Qt grabs the keyboard for the first popup it opens, and again for the popover when
+    // a popup over it (a card's details) closes; each grab is let go at once.
+    qApp->installEventFilter(this);
     popover_->setContent(contentViewController);
     ++generation_;
     QPointer<PopoverWindow> window = popover_.get();
@@ -99,6 +111,7 @@ void Popover::show(const StatusItemButton& button, QWidget* contentViewControlle
         window->move(placeUnder(anchor, window->sizeHint()));
         window->show();
         window->activateWindow();
+        releaseKeyboardGrab();
     });
     isShowing_ = true;
 }
@@ -111,6 +124,34 @@ void Popover::close() {
 
 void Popover::popoverWillShow() { isShowing_ = true; }
 
+bool Popover::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // Qt takes the grab after the popup's show or hide is delivered.
+        if (widget->isWindow() && widget->windowType() == Qt::Popup)
+            QTimer::singleShot(0, this, [this] { releaseKeyboardGrab(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Popover::releaseKeyboardGrab() {
+    if (!popover_ || !popover_->isVisible()) return;
+    // The pointer grab stays: it is how a click outside the popup closes it.
+    for (QWidget* popup : {QApplication::activePopupWidget(), static_cast<QWidget*>(popover_.get())})
+        if (popup && popup->windowHandle()) popup->windowHandle()->setKeyboardGrabEnabled(false);
+}
+
+void Popover::focusWindowChanged(QWindow* window) {
+    if (!popover_ || !popover_->isVisible()) return;
+    QWindow* own = popover_->windowHandle();
+    if (window && own && (window == own || own->isAncestorOf(window, QWindow::IncludeTransients))) {
+        hadFocus_ = true;
+        return;
+    }
+    // A window of another program (or none) has the focus now: the user moved on.
+    if (hadFocus_ && !(window && window->flags().testFlag(Qt::Popup))) popover_->close();
+}
+
 void Popover::popoverDidClose() {
     auto generation = generation_;
     QTimer::singleShot(kSettleMilliseconds, this, [this, generation] {
@@ -121,6 +162,7 @@ void Popover::popoverDidClose() {
 }
 
 void Popover::releaseAll() {
+    if (qApp) qApp->removeEventFilter(this);
     if (popover_) {
         popover_->closedBySystem = false;
         popover_->detachContent(contentViewController_.get());

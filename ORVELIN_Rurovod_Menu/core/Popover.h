@@ -7,10 +7,13 @@
 #include "core/IPopover.h"
 
 class PopoverWindow;
+class QWindow;
 
 // Shows the content in a transient popup under the status item. After the popup was
 // closed by a click outside it still counts as showing for 1 s, so a click on the
-// status item in that second closes instead of opening.
+// status item in that second closes instead of opening. The popup takes the keyboard
+// focus, never a keyboard grab: when another window becomes active (alt+Tab, a window a
+// program raises) the focus leaves it, and that closes it the way a click outside does.
 class Popover : public QObject, public IPopover {
     Q_OBJECT
 public:
@@ -30,11 +33,17 @@ public:
     void popoverWillShow();
     void popoverDidClose();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void releaseAll();
+    void focusWindowChanged(QWindow* window);
+    void releaseKeyboardGrab();
 
     std::unique_ptr<QWidget> contentViewController_;
     std::unique_ptr<PopoverWindow> popover_;
     bool isShowing_ = false;
+    bool hadFocus_ = false;  // the shown popup has been the focus window
     std::uint64_t generation_ = 0;
 };

@@ -7,10 +7,37 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollArea>
 #include <algorithm>
+#include <cmath>
 
+#include "views/Color.h"
 #include "views/ContinuousRoundedRect.h"
 #include "views/PopoverBackground.h"
+
+// The popover's edge, drawn over the content (which paints the body to its borders):
+// the 1-px band between the outline and the outline one pixel further in.
+// The band is kept: the content below repaints at every frame of a chart's glide.
+class DetailsPopoverEdge : public QWidget {
+public:
+    explicit DetailsPopoverEdge(QWidget* popover) : QWidget(popover) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setBand(QPainterPath band) {
+        band_ = std::move(band);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(band_, Palette::qcolor(Palette::text, DetailsPopover::kEdgeOpacity));
+    }
+
+private:
+    QPainterPath band_;
+};
 
 DetailsPopover::DetailsPopover(QWidget* anchor, std::unique_ptr<QWidget> content)
     : QWidget(anchor ? anchor->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint), anchor_(anchor) {
@@ -18,6 +45,7 @@ DetailsPopover::DetailsPopover(QWidget* anchor, std::unique_ptr<QWidget> content
     setAttribute(Qt::WA_DeleteOnClose, false);
     content_ = content.release();
     content_->setParent(this);
+    edge_ = new DetailsPopoverEdge(this);
     if (anchor) setLayoutDirection(anchor->layoutDirection());
 }
 
@@ -26,6 +54,7 @@ DetailsPopover::~DetailsPopover() { quiet_ = true; }
 QRect DetailsPopover::bodyRect() const {
     QSize body = content_->sizeHint().expandedTo(content_->minimumSize());
     if (content_->minimumSize() == content_->maximumSize()) body = content_->minimumSize();
+    body.setHeight(std::min(body.height(), maxBodyHeight_));
     int x = arrowEdge_ == Qt::LeftEdge ? kArrowLength : 0;
     return QRect(QPoint(x, 0), body);
 }
@@ -33,8 +62,10 @@ QRect DetailsPopover::bodyRect() const {
 void DetailsPopover::layoutForEdge(Qt::Edge edge) {
     arrowEdge_ = edge;
     QRect body = bodyRect();
-    content_->setGeometry(body);
+    (scroll_ ? static_cast<QWidget*>(scroll_) : content_)->setGeometry(body);
     setFixedSize(body.width() + kArrowLength, body.height());
+    edge_->setGeometry(rect());
+    edge_->raise();
 }
 
 void DetailsPopover::present() {
@@ -43,6 +74,17 @@ void DetailsPopover::present() {
     QScreen* screen = QGuiApplication::screenAt(card.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    maxBodyHeight_ = QWIDGETSIZE_MAX;
+    if (bodyRect().height() > area.height() && !scroll_) {
+        // The wheel scrolls it; a scroll bar would take the width the content is laid out for.
+        scroll_ = new QScrollArea(this);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setWidget(content_);
+        scroll_->show();
+    }
+    maxBodyHeight_ = area.height();
 
     bool rtl = anchor_->layoutDirection() == Qt::RightToLeft;
     layoutForEdge(rtl ? Qt::LeftEdge : Qt::RightEdge);
@@ -65,25 +107,30 @@ void DetailsPopover::present() {
 
     move(x, y);
     setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    edge_->setBand(outline().subtracted(outline(1)));
     show();
     content_->show();
 }
 
-QPainterPath DetailsPopover::outline() const {
-    QRect body = bodyRect();
-    QPainterPath path = continuousRoundedRect(QRectF(body), kCornerRadius);
+QPainterPath DetailsPopover::outline(double inset) const {
+    QRectF body = QRectF(bodyRect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath path = continuousRoundedRect(body, kCornerRadius - inset);
     QPainterPath arrow;
     double y = arrowOffset_;
+    // The arrow's sides run at 45 degrees to the edge, from a pixel inside the body to
+    // the tip: moving them in by inset moves the tip by inset times the root of two.
+    const double reach = kArrowLength - inset * (M_SQRT2 - 1);
+    const double side = reach + 1;
     if (arrowEdge_ == Qt::RightEdge) {
-        double base = body.right() + 1;
-        arrow.moveTo(base - 1, y - kArrowHalfWidth);
-        arrow.lineTo(base + kArrowLength, y);
-        arrow.lineTo(base - 1, y + kArrowHalfWidth);
+        double base = body.right();
+        arrow.moveTo(base - 1, y - side);
+        arrow.lineTo(base + reach, y);
+        arrow.lineTo(base - 1, y + side);
     } else {
         double base = body.left();
-        arrow.moveTo(base + 1, y - kArrowHalfWidth);
-        arrow.lineTo(base - kArrowLength, y);
-        arrow.lineTo(base + 1, y + kArrowHalfWidth);
+        arrow.moveTo(base + 1, y - side);
+        arrow.lineTo(base - reach, y);
+        arrow.lineTo(base + 1, y + side);
     }
     arrow.closeSubpath();
     return path.united(arrow);

@@ -5,17 +5,24 @@
 #include <memory>
 #include <optional>
 
+class DetailsPopoverEdge;
+class QScrollArea;
+
 // The second popover a card opens beside itself: a transient popup holding the card's
 // details content, with an arrow on the edge that faces the card. It opens on the card's
 // leading side and moves to the trailing side only when the screen has no room there.
 // The toolkit closes it when the user clicks outside it or presses Escape; that close is
-// reported by dismissed(). It never becomes a window of its own.
+// reported by dismissed(). It never becomes a window of its own. A content taller than
+// the screen's work area is shown in a body as tall as that area, and scrolls. Its outline, arrow
+// included, is edged by a faint line of the interface colour, so that it stands apart
+// from the popover it lies over even where no compositor draws a shadow.
 class DetailsPopover : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kArrowLength = 10;     // how far the arrow reaches out of the body
     static constexpr int kArrowHalfWidth = 10;  // half its base along the edge
     static constexpr int kCornerRadius = 10;
+    static constexpr double kEdgeOpacity = 0.35;
 
     // Takes ownership of the content; anchor is the card it belongs to.
     DetailsPopover(QWidget* anchor, std::unique_ptr<QWidget> content);
@@ -55,10 +62,14 @@ protected:
 
 private:
     void layoutForEdge(Qt::Edge edge);
-    QPainterPath outline() const;
+    // The outline, arrow included, moved inwards by inset pixels.
+    QPainterPath outline(double inset = 0) const;
 
     QPointer<QWidget> anchor_;
     QWidget* content_ = nullptr;
+    DetailsPopoverEdge* edge_ = nullptr;
+    QScrollArea* scroll_ = nullptr;  // made when the content is taller than the work area
+    int maxBodyHeight_ = QWIDGETSIZE_MAX;
     Qt::Edge arrowEdge_ = Qt::RightEdge;
     int arrowOffset_ = 0;
     bool quiet_ = false;

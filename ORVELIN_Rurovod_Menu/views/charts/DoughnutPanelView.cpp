@@ -38,6 +38,11 @@ void DoughnutPanelView::setChartData(const DoughnutChartData& data) {
     chart_->setData(data);
 }
 
+double DoughnutPanelView::holeDiameter(double strokeWidth) const {
+    // The chart strokes its ring centred on a circle a stroke smaller than its frame.
+    return chartFrameHeight_ - 2 * kChartVerticalPadding - 2 * strokeWidth;
+}
+
 void DoughnutPanelView::place() {
     for (auto& [layer, size] : layers_) {
         QSize s(size.width() < 0 ? width() : size.width(), size.height() < 0 ? height() : size.height());

@@ -21,6 +21,9 @@ public:
     // Builds the doughnut on first data; later data replaces it.
     void setChartData(const DoughnutChartData& data);
     DoughnutChartView* chart() const { return chart_; }
+    // The diameter of the ring's hole for a ring of that thickness. The panel is wider
+    // than the doughnut's frame is high, so the frame's height sets the ring's size.
+    double holeDiameter(double strokeWidth) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -17,6 +17,7 @@
 namespace {
 QString text(const std::string& s) { return QString::fromStdString(s); }
 constexpr int kIndicatorBox = ActivityIndicatorView::kNaturalSize;
+constexpr int kStrokeWidth = 30;
 }  // namespace
 
 InternalDiskUsageGraphView::InternalDiskUsageGraphView(std::shared_ptr<IInternalDiskUsageGraphViewModel> viewModel, QWidget* parent)
@@ -28,6 +29,7 @@ InternalDiskUsageGraphView::InternalDiskUsageGraphView(std::shared_ptr<IInternal
     scanning_->setAlignment(Qt::AlignCenter);
     panel_->addLayer(scanning_);
     total_ = new DoughnutTotalView(text(Localized::GB()));
+    total_->setHoleDiameter(panel_->holeDiameter(kStrokeWidth));
     panel_->addLayer(total_);
     column()->addWidget(panel_);
 
@@ -62,7 +64,7 @@ DoughnutSegment InternalDiskUsageGraphView::makeChartDataPoint(const IDiskFileSp
 DoughnutChartData InternalDiskUsageGraphView::makeChartData(const std::vector<DiskFileSpaceUsageItem>& items) {
     DoughnutChartData data;
     for (const auto& item : items) data.segments.push_back(makeChartDataPoint(item));
-    data.strokeWidth = 30;
+    data.strokeWidth = kStrokeWidth;
     data.animationMilliseconds = 1000;
     return data;
 }

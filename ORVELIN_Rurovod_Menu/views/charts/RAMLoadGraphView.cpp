@@ -9,12 +9,14 @@
 
 namespace {
 QString text(const std::string& s) { return QString::fromStdString(s); }
-}
+constexpr int kStrokeWidth = 30;
+}  // namespace
 
 RAMLoadGraphView::RAMLoadGraphView(std::shared_ptr<IRAMLoadGraphViewModel> viewModel, QWidget* parent)
     : DetailsCardBackground(8, parent), viewModel_(std::move(viewModel)) {
     panel_ = new DoughnutPanelView(130, 150);
     total_ = new DoughnutTotalView(text(Localized::GB()));
+    total_->setHoleDiameter(panel_->holeDiameter(kStrokeWidth));
     panel_->addLayer(total_);
     column()->addWidget(panel_);
     appRow_ = new LegendRowView(Palette::qcolor(Palette::appMemory), text(Localized::appMemory()));
@@ -35,7 +37,7 @@ DoughnutChartData RAMLoadGraphView::makeChartData(const IRAMLoadItem& item) {
         {item.compressedGb(), Palette::qcolor(Palette::compressedMemory)},
         {item.avaliableGb(), Qt::transparent},
     };
-    data.strokeWidth = 30;
+    data.strokeWidth = kStrokeWidth;
     data.animationMilliseconds = 1000;
     return data;
 }

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "DoughnutHole.h"
 #include "support/TestSupport.h"
 #include "viewmodels/IInternalDiskUsageGraphViewModel.h"
 #include "views/charts/DiskSpaceUsageItemView.h"
@@ -21,7 +22,7 @@ using Type = InternalDiskUsageType;
 class FakeDiskUsageViewModel : public IInternalDiskUsageGraphViewModel {
 public:
     double avaliableSpace() const override { return 100; }
-    double totalSpace() const override { return 500; }
+    double totalSpace() const override { return total; }
     std::vector<ITEM> fileSpaceItems() const override { return items; }
     bool isLoading() const override { return loading; }
     bool isUpdating() const override { return updating; }
@@ -33,6 +34,7 @@ public:
     bool updating = false;
     int appears = 0;
     int disappears = 0;
+    double total = 500;
 };
 
 std::vector<DiskFileSpaceUsageItem> breakdown() {
@@ -140,4 +142,31 @@ TEST(InternalDiskUsageGraphView, LegendIsSortedWithoutAvailableAndOtherLast) {
     EXPECT_EQ(shares[1], 0);
 }
 
+// The centre total's ink stays inside the ring's hole for disks up to 100 TB; a total
+// that fits at full size is not shrunk.
+TEST(InternalDiskUsageGraphView, CentreTotalFitsTheHoleUpTo100Terabytes) {
+    struct Case {
+        double gigabytes;
+        bool fullSize;
+    } cases[] = {{8, true}, {499.96, false}, {1862.89, false}, {15999.98, false}, {100000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gigabytes);
+        auto vm = std::make_shared<FakeDiskUsageViewModel>();
+        vm->total = c.gigabytes;
+        vm->items = breakdown();
+        InternalDiskUsageGraphView panel(vm);
+        panel.resize(280, 400);
+        panel.show();
+        testsupport::spinEventLoop(5);
+        ASSERT_NE(panel.panel()->chart(), nullptr);
+        EXPECT_LE(doughnuthole::inkReach(*panel.total()), doughnuthole::holeRadius(*panel.panel()->chart()));
+        const double full = doughnuthole::fullInkHeight(QString::fromStdString(vm->totalSpaceFormatted()));
+        EXPECT_GE(doughnuthole::inkHeight(*panel.total()), full / 2) << "shrunk below half its size";
+        if (c.fullSize) {
+            EXPECT_GE(doughnuthole::inkHeight(*panel.total()), full) << "shrunk though it fits";
+        }
+    }
+}
+
 }  // namespace
+

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DoughnutHole.h"
 #include "support/TestSupport.h"
 #include "viewmodels/IRAMLoadGraphViewModel.h"
 #include "views/Color.h"
@@ -13,11 +14,12 @@ namespace {
 class FakeRAMViewModel : public IRAMLoadGraphViewModel {
 public:
     ITEM ramLoadItem() const override { return item; }
-    std::string totalMemory() const override { return "16.00"; }
+    std::string totalMemory() const override { return total; }
     std::string appMemoryGbFormatted() const override { return "9.50 GB"; }
     std::string reservedMemoryGbFormatted() const override { return "2.25 GB"; }
     std::string compressedMemoryGbFormatted() const override { return "1.50 GB"; }
     ITEM item{QUuid::createUuid(), 9.5, 2.75, 1.5, 2.25, 16};
+    std::string total = "16.00";
 };
 
 TEST(RAMLoadGraphView, SegmentsAreAppWiredCompressedAndAnEmptyRest) {
@@ -61,4 +63,21 @@ TEST(RAMLoadGraphView, NoDoughnutBeforeOnScreenThenOneBuildPerNewItem) {
     for (double f : DoughnutChartView::fractions(view.data()->segments)) EXPECT_EQ(f, 0);
 }
 
+// The centre total's ink stays inside the ring's hole at every size of memory up to 1 TB.
+TEST(RAMLoadGraphView, CentreTotalFitsTheHoleUpToATerabyte) {
+    for (const char* total : {"4.00", "16.00", "23.54", "127.87", "1024.00"}) {
+        SCOPED_TRACE(total);
+        auto vm = std::make_shared<FakeRAMViewModel>();
+        vm->total = total;
+        RAMLoadGraphView view(vm);
+        view.resize(280, 240);
+        view.show();
+        ASSERT_NE(view.panel()->chart(), nullptr);
+        EXPECT_LE(doughnuthole::inkReach(*view.total()), doughnuthole::holeRadius(*view.panel()->chart()));
+        EXPECT_GE(doughnuthole::inkHeight(*view.total()), doughnuthole::fullInkHeight(total) / 2)
+            << "shrunk below half its size";
+    }
+}
+
 }  // namespace
+
