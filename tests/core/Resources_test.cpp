@@ -34,12 +34,13 @@ private:
 
 TEST(ResourceReaders, ResourcesPlantedAsFifosDevicesOrHugeFilesAreRefusedWithoutWaiting) {
     ScratchResources resources;
-    std::ofstream(resources.path("valid.json"), std::ios::binary) << R"({"im": ["chat.desktop"], "M1,1": "Model"})";
+    std::ofstream(resources.path("valid-list.json"), std::ios::binary) << R"({"im": ["chat.desktop"]})";
+    std::ofstream(resources.path("valid-models.json"), std::ios::binary) << R"({"M1,1": "Model"})";
     ASSERT_EQ(::mkfifo(resources.path("fifo").c_str(), 0600), 0);
     struct Case {
         const char* what;
         Planted planted;
-        const char* linkTarget;
+        const char* linkTarget;  // "valid" stands for the valid file of each reader
         bool read;
     };
     const Case cases[] = {
@@ -48,25 +49,26 @@ TEST(ResourceReaders, ResourcesPlantedAsFifosDevicesOrHugeFilesAreRefusedWithout
         {"directory", Planted::directory, "", false},
         {"huge sparse file", Planted::huge, "", false},
         {"link to a FIFO", Planted::link, "fifo", false},
-        {"link to a valid file", Planted::link, "valid.json", true},
+        {"link to a valid file", Planted::link, "valid", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = resources.path("cat_apps.json");
-        ASSERT_TRUE(outsidedata::plant(c.planted, path, resources.path(c.linkTarget)));
-        const std::string unblock = c.planted == Planted::fifo ? path : resources.path("fifo");
+        const std::string list = resources.path("cat_apps.json"), models = resources.path("mac_info.json");
+        const bool valid = std::string(c.linkTarget) == "valid";
+        ASSERT_TRUE(outsidedata::plant(c.planted, list, resources.path(valid ? "valid-list.json" : c.linkTarget)));
+        ASSERT_TRUE(outsidedata::plant(c.planted, models, resources.path(valid ? "valid-models.json" : c.linkTarget)));
         std::string read;
         ASSERT_TRUE(outsidedata::returnsWithin<std::string>(
             std::chrono::seconds(5),
             [&] {
-                auto list = decodeCategoryList("cat_apps", {"im"});
-                return list ? list->at("im").front() : std::string();
+                auto decoded = decodeCategoryList("cat_apps", {"im"});
+                return decoded ? decoded->at("im").front() : std::string();
             },
-            read, unblock));
+            read, c.planted == Planted::fifo ? list : resources.path("fifo")));
         EXPECT_EQ(read, c.read ? "chat.desktop" : "");
         ASSERT_TRUE(outsidedata::returnsWithin<std::string>(
-            std::chrono::seconds(5), [&] { return macModelName(path, [] { return std::string("M1,1"); }); }, read,
-            unblock));
+            std::chrono::seconds(5), [&] { return macModelName(models, [] { return std::string("M1,1"); }); }, read,
+            c.planted == Planted::fifo ? models : resources.path("fifo")));
         EXPECT_EQ(read, c.read ? "Model" : "Mac");
     }
 }
