@@ -9,7 +9,7 @@
 #include "core/FolderPaths.h"
 #include "core/Resources.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/plist/PropertyList.h"
+#include "platform/files/RegularFile.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void createAppFolders() {
         debugPrint("Create config file completion with error: The resource config.plist could not be found.");
         return;
     }
-    auto bytes = plist::readRegularFile(*source, 4 * 1024 * 1024);
+    auto bytes = files::readRegularFile(*source, 4 * 1024 * 1024);
     if (!bytes) {
         debugPrint("Create config file completion with error: The resource config.plist could not be read.");
         return;

@@ -3,6 +3,8 @@
 #include <QStandardPaths>
 #include <cstdlib>
 
+#include "platform/files/HomeFolder.h"
+
 namespace {
 
 std::string envOr(const char* name, const std::string& fallback) {
@@ -10,7 +12,12 @@ std::string envOr(const char* name, const std::string& fallback) {
     return value && *value ? std::string(value) : fallback;
 }
 
-std::string homeFolder() { return envOr("HOME", "/tmp"); }
+// Without any home the folders go where nothing can be made (the home of accounts that
+// have none), so writes fail and say so instead of landing in a folder others share.
+std::string homeFolder() {
+    std::string home = files::homeFolder();
+    return home.empty() ? "/nonexistent" : home;
+}
 
 std::string dataHome() { return envOr("XDG_DATA_HOME", homeFolder() + "/.local/share"); }
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/Resources.h"
-#include "platform/plist/PropertyList.h"
+#include "platform/files/RegularFile.h"
 
 namespace Localized {
 
@@ -82,7 +82,7 @@ std::map<std::string, std::string> loadTables(const std::vector<std::string>& la
     for (const auto& language : languages) {
         auto path = Resources::path(language + ".lproj/Localizable", "strings");
         if (!path) continue;
-        auto bytes = plist::readRegularFile(*path, 4 * 1024 * 1024);
+        auto bytes = files::readRegularFile(*path, 4 * 1024 * 1024);
         if (!bytes) continue;
         for (auto& [key, value] : parseStringsTable(std::string(bytes->begin(), bytes->end()))) {
             result.emplace(key, value);

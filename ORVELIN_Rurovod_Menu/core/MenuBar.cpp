@@ -12,9 +12,9 @@ namespace {
 
 // Any artwork size becomes 24 x 24; a missing asset leaves the item without image.
 QIcon menuBarIcon() {
-    auto path = Resources::path("MenuBar", "svg");
-    if (!path) return QIcon();
-    QSvgRenderer renderer(QString::fromStdString(*path));
+    auto svg = Resources::contents("MenuBar", "svg");
+    if (!svg) return QIcon();
+    QSvgRenderer renderer(QByteArray::fromRawData(reinterpret_cast<const char*>(svg->data()), static_cast<qsizetype>(svg->size())));
     if (!renderer.isValid()) return QIcon();
     QIcon icon;
     for (int scale : {1, 2}) {

@@ -1,19 +1,27 @@
 #include "core/Resources.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/files/RegularFile.h"
 
 namespace {
 
+// Bytes throughout: the program may be installed below a folder whose name is not UTF-8.
 std::string executableFolder() {
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return ".";
-    buffer[n] = '\0';
-    return QFileInfo(QString::fromLocal8Bit(buffer)).absolutePath().toStdString();
+    std::string path(buffer, static_cast<std::size_t>(n));
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -23,20 +31,27 @@ namespace Resources {
 std::string folder() {
     if (const char* env = std::getenv("ORVELIN_RESOURCES"); env && *env) return env;
     std::string local = executableFolder() + "/resources";
-    if (QFileInfo(QString::fromStdString(local)).isDir()) return local;
+    if (isDirectory(local)) return local;
     return ORVELIN_INSTALL_RESOURCES;
 }
 
 std::optional<std::string> path(const std::string& name, const std::string& type) {
     std::string file = folder() + "/" + name + (type.empty() ? "" : "." + type);
-    if (QFileInfo(QString::fromStdString(file)).isFile()) return file;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return file;
     return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> contents(const std::string& name, const std::string& type) {
+    auto file = path(name, type);
+    if (!file) return std::nullopt;
+    return files::readRegularFile(*file, 16 << 20, files::Links::follow);
 }
 
 std::string helperFolder() {
     if (const char* env = std::getenv("ORVELIN_HELPERS"); env && *env) return env;
     std::string local = executableFolder();
-    if (QFileInfo(QString::fromStdString(local + "/resources")).isDir()) return local;
+    if (isDirectory(local + "/resources")) return local;
     return ORVELIN_LIBEXEC_DIR;
 }
 

@@ -1,11 +1,11 @@
 #include "sampling/MacInfo.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
 
 #include "core/Resources.h"
+#include "platform/files/RegularFile.h"
 #include "platform/machine/MachineNames.h"
 
 std::string macModelIdentifier() {
@@ -20,10 +20,12 @@ std::string macModelName() { return macModelName(Resources::path("mac_info", "js
 
 std::string macModelName(const std::optional<std::string>& resourceFile, const std::function<std::string()>& identifier) {
     if (!resourceFile) return "Mac";
-    QFile file(QString::fromStdString(*resourceFile));
-    if (!file.open(QIODevice::ReadOnly)) return "Mac";
+    // A few hundred models; a file beyond this is not the list.
+    auto bytes = files::readRegularFile(*resourceFile, 4 << 20, files::Links::follow);
+    if (!bytes) return "Mac";
     QJsonParseError error{};
-    QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return "Mac";
     QJsonObject members = document.object();
     for (auto it = members.constBegin(); it != members.constEnd(); ++it) {

@@ -1,6 +1,5 @@
 #include "statistics/CategoryList.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,12 +8,11 @@
 #include "core/Resources.h"
 
 std::optional<CategoryList> decodeCategoryList(const std::string& resourceName, const std::vector<std::string>& keys) {
-    auto path = Resources::path(resourceName, "json");
-    if (!path) return std::nullopt;
-    QFile file(QString::fromStdString(*path));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    auto bytes = Resources::contents(resourceName, "json");
+    if (!bytes) return std::nullopt;
     QJsonParseError error;
-    auto document = QJsonDocument::fromJson(file.readAll(), &error);
+    auto document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
     auto object = document.object();
     CategoryList list;

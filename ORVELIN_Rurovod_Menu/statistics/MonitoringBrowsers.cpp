@@ -1,7 +1,7 @@
 #include "statistics/MonitoringBrowsers.h"
 
-#include <QFileInfo>
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "core/AppError.h"
 #include "core/DateFormat.h"
@@ -77,7 +77,9 @@ UrlCategory MonitoringBrowsers::categoryForDomain(const std::string& domain) {
 void MonitoringBrowsers::fetchFaviconIfNeeded(const std::string& domain) {
     auto path = IconFile::pathFor(domain);
     // A dangling link planted here does not count: the download replaces it.
-    if (QFileInfo::exists(QString::fromStdString(path))) return;
+    // The path as bytes: the data home's name need not be UTF-8.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return;
     downloadFavicon(domain, path);
 }
 

@@ -8,12 +8,12 @@
 
 namespace {
 
-QPixmap render(const std::optional<std::string>& path, QSize box, qreal ratio, const QColor* tint) {
+QPixmap render(const std::optional<std::vector<std::uint8_t>>& svg, QSize box, qreal ratio, const QColor* tint) {
     QPixmap pixmap(box * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
-    if (!path) return pixmap;
-    QSvgRenderer renderer(QString::fromStdString(*path));
+    if (!svg) return pixmap;
+    QSvgRenderer renderer(QByteArray::fromRawData(reinterpret_cast<const char*>(svg->data()), static_cast<qsizetype>(svg->size())));
     if (!renderer.isValid()) return pixmap;
     QSizeF fitted = QSizeF(renderer.defaultSize()).scaled(QSizeF(box), Qt::KeepAspectRatio);
     QRectF target(QPointF((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), fitted);
@@ -38,7 +38,7 @@ QPixmap cached(const QString& file, QSize box, qreal ratio, const QColor* tint) 
                             .arg(tint ? QString::number(quint64(tint->rgba64()), 16) : QStringLiteral("own"));
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap)) return pixmap;
-    pixmap = render(Resources::path(file.toStdString(), "svg"), box, ratio, tint);
+    pixmap = render(Resources::contents(file.toStdString(), "svg"), box, ratio, tint);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

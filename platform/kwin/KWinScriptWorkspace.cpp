@@ -127,8 +127,8 @@ void KWinScriptWorkspace::windowActivated(int pid, const QString& resourceClass,
         return;
     }
     std::string appId = (desktopFileName.isEmpty() ? resourceClass : desktopFileName).toStdString();
-    DesktopEntryIndex index;
-    auto entry = index.findByAppId(appId, *executable);
+    entries_.refresh(DesktopEntryIndex::defaultFolders());
+    auto entry = entries_.findByAppId(appId, *executable);
     RunningApplication application;
     application.executableURL = executable;
     application.name = strings::lastPathComponent(*executable);

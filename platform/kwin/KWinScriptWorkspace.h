@@ -9,6 +9,7 @@
 
 #include "platform/combine/PassthroughSubject.h"
 #include "platform/x11/IWindowList.h"
+#include "platform/x11/DesktopEntryIndex.h"
 #include "platform/x11/IWorkspace.h"
 
 class QDBusPendingCallWatcher;
@@ -58,6 +59,9 @@ private:
     bool unloaded_ = false;
     combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
     std::optional<int> lastPid_;
+    // Kept for the session and brought up to date at each switch, which then costs a
+    // stat per application folder instead of reading every entry.
+    DesktopEntryIndex entries_{std::vector<std::string>{}};
     mutable std::mutex mutex_;  // guards windows_: the browsers' polling queues read them
     std::vector<x11::WindowInfo> windows_;
 };

@@ -1,13 +1,11 @@
 #include "platform/plist/PropertyList.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <plist/plist.h>
+
+#include "platform/files/RegularFile.h"
 
 namespace plist {
 
@@ -388,41 +386,8 @@ std::optional<Value> parse(const Bytes& bytes, const Limits& limits) {
     return fromNode(node, limits, 0);
 }
 
-std::optional<Bytes> readRegularFile(const std::string& path, std::size_t maxBytes) {
-    // Non-blocking, so a FIFO planted at the path opens at once (and is then refused);
-    // no-follow, so a link is refused too.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<std::size_t>(st.st_size) > maxBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    Bytes bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        // The file may grow while it is read.
-        if (bytes.size() > maxBytes) {
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return bytes;
-}
-
 std::optional<Value> readFile(const std::string& path, const Limits& limits) {
-    auto bytes = readRegularFile(path, limits.maxBytes);
+    auto bytes = files::readRegularFile(path, limits.maxBytes);
     if (!bytes) return std::nullopt;
     return parse(*bytes, limits);
 }

@@ -75,11 +75,9 @@ private:
 
 // XML or binary; nullopt for anything else and for anything beyond the limits.
 std::optional<Value> parse(const Bytes& bytes, const Limits& limits);
-// Reads a regular file (never a link, FIFO or device, never waiting on one) of at most
-// limits.maxBytes and parses it; nullopt otherwise.
+// Reads a regular file (never a link, FIFO or device, never waiting on one: see
+// files::readRegularFile) of at most limits.maxBytes and parses it; nullopt otherwise.
 std::optional<Value> readFile(const std::string& path, const Limits& limits);
-// The whole file under the same rules, without parsing.
-std::optional<Bytes> readRegularFile(const std::string& path, std::size_t maxBytes);
 
 // Empty on failure.
 Bytes toXml(const Value& value);

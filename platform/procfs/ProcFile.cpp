@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/files/RegularFile.h"
+
 namespace procfs {
 
 long readInto(const std::string& path, char* buffer, std::size_t size) {
     if (size == 0) return -1;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, in case a fixture or a replaced path is no kernel file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     std::size_t used = 0;
     while (used + 1 < size) {
@@ -23,18 +26,10 @@ long readInto(const std::string& path, char* buffer, std::size_t size) {
 }
 
 std::string readWhole(const std::string& path) {
-    std::string text;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
-    char buffer[16384];
-    while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    // Also files outside /proc and /sys (os-release is a link into /usr): read as any
+    // outside file, bounded far above the largest mount table.
+    auto bytes = files::readRegularFile(path, 16 << 20, files::Links::follow);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 }  // namespace procfs

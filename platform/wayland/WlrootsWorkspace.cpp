@@ -13,8 +13,8 @@ WlrootsWorkspace::WlrootsWorkspace(std::shared_ptr<wayland::WlrToplevelList> top
 }
 
 void WlrootsWorkspace::activated(const wayland::Toplevel& toplevel) {
-    DesktopEntryIndex index;
-    auto owner = wayland::ownerOfToplevel(toplevel, wayland::swayWindows(), index);
+    entries_.refresh(DesktopEntryIndex::defaultFolders());
+    auto owner = wayland::ownerOfToplevel(toplevel, wayland::swayWindows(), entries_);
     std::string key = owner.pid ? "pid:" + std::to_string(*owner.pid) : "app:" + toplevel.appId;
     if (key == lastKey_) return;
     lastKey_ = key;

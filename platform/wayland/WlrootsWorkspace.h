@@ -6,6 +6,7 @@
 
 #include "platform/combine/PassthroughSubject.h"
 #include "platform/wayland/WlrToplevelList.h"
+#include "platform/x11/DesktopEntryIndex.h"
 #include "platform/x11/IWorkspace.h"
 
 // The front application on wlroots compositors (Sway and others): the toplevel that the
@@ -27,4 +28,7 @@ private:
     std::shared_ptr<wayland::WlrToplevelList> toplevels_;
     combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
     std::optional<std::string> lastKey_;
+    // Kept for the session and brought up to date at each switch, which then costs a
+    // stat per application folder instead of reading every entry.
+    DesktopEntryIndex entries_{std::vector<std::string>{}};
 };

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The applications' desktop entries of the XDG application folders: what stands on
-// Linux for an application's bundle.
+// Linux for an application's bundle. Paths are bytes as the system gives them, whatever
+// their encoding.
 class DesktopEntryIndex {
 public:
     struct Entry {
@@ -21,9 +24,16 @@ public:
 
     static std::vector<std::string> defaultFolders();
 
+    // Brings the index up to date, so that one index can be kept for a whole session:
+    // a folder that is new in the list, or whose modification time or identity changed
+    // since it was read, is read again; the others keep their entries. Unchanged, this
+    // costs one stat per folder.
+    void refresh(std::vector<std::string> folders);
+    void refresh();
+
     // The entry that launches the application: StartupWMClass equal to the window's
     // class or instance, else an Exec program equal to the executable (by path or file
-    // name), else a file named after the class or instance (letter case ignored).
+    // name), else a file named after the class or instance (ASCII letter case ignored).
     std::optional<Entry> find(const std::string& wmInstance, const std::string& wmClass,
                               const std::string& executable) const;
 
@@ -34,5 +44,27 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
 
 private:
+    struct Stamp {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{};
+    };
+    struct Folder {
+        std::string path;
+        Stamp stamp;
+        // Read so soon after its last change that a change within the same clock tick
+        // would not show in the time: read again next time.
+        bool unsettled = true;
+        bool loaded = false;
+        std::vector<Entry> entries;
+        std::vector<std::string> names;  // each entry's file name
+    };
+    static void read(Folder& folder);
+    void merge();
+
+    std::vector<Folder> folders_;
     std::vector<Entry> entries_;
+    // Per entry of entries_: its file name without ".desktop", in ASCII lower case.
+    std::vector<std::string> foldedNames_;
 };

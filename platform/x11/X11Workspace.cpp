@@ -117,8 +117,8 @@ std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t pid,
     std::optional<std::string> executable = procfs::executableOfProcess(pid);
     if (!executable && instance.empty() && klass.empty()) return std::nullopt;
 
-    DesktopEntryIndex index;
-    auto entry = index.find(instance, klass, executable.value_or(""));
+    entries_.refresh(DesktopEntryIndex::defaultFolders());
+    auto entry = entries_.find(instance, klass, executable.value_or(""));
     RunningApplication application;
     application.executableURL = executable;
     application.name = executable ? std::string(strings::lastPathComponent(*executable)) : instance;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/combine/PassthroughSubject.h"
+#include "platform/x11/DesktopEntryIndex.h"
 #include "platform/x11/IWorkspace.h"
 
 class QSocketNotifier;
@@ -40,4 +41,7 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
     std::optional<std::string> lastKey_;
+    // Kept for the session and brought up to date at each switch, which then costs a
+    // stat per application folder instead of reading every entry.
+    DesktopEntryIndex entries_{std::vector<std::string>{}};
 };

@@ -8,6 +8,7 @@
 
 #include "core/Config.h"
 #include "core/ConfigGroup.h"
+#include "platform/files/RegularFile.h"
 #include "platform/plist/PropertyList.h"
 #include "support/LibplistNode.h"
 #include "support/OutsideData.h"
@@ -89,7 +90,7 @@ TEST(Config, WritesDiskUsageKeepingEveryOtherKey) {
     config.setDiskUsage({});
     EXPECT_EQ(config.getDiskUsage(), Data{});  // empty data, not absent
 
-    auto written = plist::readRegularFile(path, 1 << 20);
+    auto written = files::readRegularFile(path, 1 << 20);
     ASSERT_TRUE(written);
     testsupport::PlistNode root = testsupport::parseNode(*written);
     ASSERT_TRUE(root);
@@ -98,7 +99,7 @@ TEST(Config, WritesDiskUsageKeepingEveryOtherKey) {
     EXPECT_STREQ(text, "me");
     std::free(text);
     EXPECT_NE(plist_dict_get_item(root.get(), "n"), nullptr);
-    auto bytes = plist::readRegularFile(path, 1 << 20);
+    auto bytes = files::readRegularFile(path, 1 << 20);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + 5), "<?xml");  // written as XML
 }
@@ -118,7 +119,7 @@ TEST(Config, UnreadableOrForeignFilesReadAsAbsentAndAreNeverCreatedOrReplaced) {
     }
     writeBytes(path, foreign[1]);
     config.setDiskUsage(Data{9});
-    auto bytes = plist::readRegularFile(path, 1 << 20);
+    auto bytes = files::readRegularFile(path, 1 << 20);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), foreign[1]) << "a foreign file is left alone";
 }
 
@@ -130,7 +131,7 @@ TEST(Config, AWriteNeverGoesThroughALinkPlantedAtTheFile) {
     const std::string path = home.path("config.plist");
     ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
     Config(path).setDiskUsage(Data{1});
-    auto bytes = plist::readRegularFile(victim, 1 << 20);
+    auto bytes = files::readRegularFile(victim, 1 << 20);
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), original);
     struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);

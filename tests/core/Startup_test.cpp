@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,4 +124,14 @@ TEST(FolderPaths, TheSandboxVariableEvenEmptyMovesTheDataFolderToDocuments) {
     std::string root = FolderPaths::brandRoot();
     unsetenv("APP_SANDBOX_CONTAINER_ID");
     EXPECT_EQ(root, home.path("home") + "/Documents/ORVELIN");
+}
+
+TEST(FolderPaths, WithoutHomeTheFoldersAreInTheUsersHomeFromThePasswordDatabase) {
+    testsupport::ScopedHome home;
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "ORVELIN_DATA_BASE", "ORVELIN_GROUP_CONTAINER"}) unsetenv(name);
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_TRUE(entry && entry->pw_dir && entry->pw_dir[0] == '/');
+    const std::string dataHome = std::string(entry->pw_dir) + "/.local/share";
+    EXPECT_EQ(FolderPaths::brandRoot(), dataHome + "/ORVELIN");
+    EXPECT_EQ(FolderPaths::base(), dataHome + "/" + FolderPaths::kAppGroup + "/Statistics/Base");
 }

@@ -38,3 +38,7 @@ add_test(NAME statistics.browsers_sway_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
           $<TARGET_FILE_DIR:orvelin_atspi_url>)
 set_tests_properties(statistics.browsers_sway_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# Desktop entries whose icons are FIFOs, on Xvfb: the program records, paints and quits.
+add_test(NAME statistics.outside_files_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/outside_files_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
+set_tests_properties(statistics.outside_files_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

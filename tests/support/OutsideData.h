@@ -8,6 +8,7 @@
 #include <future>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -121,7 +122,10 @@ inline std::string deepXml(const std::string& entry, int levels) {
 inline std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // What is planted at the path instead of a regular file.
-enum class Planted { none, fifo, directory, link };
+enum class Planted { none, fifo, directory, link, device, huge };
+
+// A file of 4 GiB that takes no space: beyond every bound a reader sets.
+inline constexpr off_t kHugeBytes = off_t(4) << 30;
 
 inline bool plant(Planted kind, const std::string& path, const std::string& linkTarget) {
     ::unlink(path.c_str());
@@ -131,6 +135,18 @@ inline bool plant(Planted kind, const std::string& path, const std::string& link
         case Planted::fifo: return ::mkfifo(path.c_str(), 0600) == 0;
         case Planted::directory: return ::mkdir(path.c_str(), 0700) == 0;
         case Planted::link: return ::symlink(linkTarget.c_str(), path.c_str()) == 0;
+        // /dev/zero itself where the test may make device nodes, else a link to it: a
+        // read of either never ends.
+        case Planted::device:
+            return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0 ||
+                   ::symlink("/dev/zero", path.c_str()) == 0;
+        case Planted::huge: {
+            int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd < 0) return false;
+            bool grown = ::ftruncate(fd, kHugeBytes) == 0;
+            ::close(fd);
+            return grown;
+        }
     }
     return false;
 }

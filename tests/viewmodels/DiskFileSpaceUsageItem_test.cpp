@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "core/Localized.h"
+#include "platform/files/RegularFile.h"
 #include "platform/plist/PropertyList.h"
 #include "support/LibplistNode.h"
 #include "support/OutsideData.h"
@@ -56,16 +57,16 @@ TEST(DiskFileSpaceUsageItem, EncodesTheTypeAsADictionaryWithOneEmptyDictionary) 
 TEST(DiskFileSpaceUsageItem, DecodesListsWrittenByOtherWriters) {
     // Written by plistutil (libplist-utils) from diskUsage.xml, and by Python's plistlib
     // (an integer size, an extra key, other key orders).
-    auto fromPlistutil = DiskFileSpaceUsageItem::decode(*plist::readRegularFile(fixture("diskUsage-plistutil.bplist"), 1 << 20));
+    auto fromPlistutil = DiskFileSpaceUsageItem::decode(*files::readRegularFile(fixture("diskUsage-plistutil.bplist"), 1 << 20));
     ASSERT_EQ(fromPlistutil.size(), 2u);
     EXPECT_EQ(fromPlistutil[0], DiskFileSpaceUsageItem("0E2B1F6A-9C55-4C7B-8D0E-2A7B3C9D4E11",
                                                        InternalDiskUsageType::documents, 3, "3.22 GB"));
     EXPECT_EQ(fromPlistutil[1].type(), InternalDiskUsageType::other);
     EXPECT_EQ(fromPlistutil[1].size(), 395.5);
     EXPECT_EQ(fromPlistutil[1].sizeFormatted(), "395.50 Гб");  // a UTF-16 string
-    EXPECT_EQ(DiskFileSpaceUsageItem::decode(*plist::readRegularFile(fixture("diskUsage.xml"), 1 << 20)), fromPlistutil);
+    EXPECT_EQ(DiskFileSpaceUsageItem::decode(*files::readRegularFile(fixture("diskUsage.xml"), 1 << 20)), fromPlistutil);
 
-    auto fromPython = DiskFileSpaceUsageItem::decode(*plist::readRegularFile(fixture("diskUsage-python.bplist"), 1 << 20));
+    auto fromPython = DiskFileSpaceUsageItem::decode(*files::readRegularFile(fixture("diskUsage-python.bplist"), 1 << 20));
     ASSERT_EQ(fromPython.size(), 2u);
     EXPECT_EQ(fromPython[0], DiskFileSpaceUsageItem("A1B2C3D4-E5F6-4A7B-8C9D-0E1F2A3B4C5D", InternalDiskUsageType::music,
                                                     2, "2.50 GB"));

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
+#include "support/OutsideData.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -86,4 +92,206 @@ TEST_F(DesktopEntryIndexTest, AWaylandAppIdNamesItsEntryBeforeEntriesRunningTheS
     EXPECT_EQ(relative(index.findByAppId("ToolWindow", "")), "system/tool.desktop");
     EXPECT_EQ(relative(index.findByAppId("unknown", "/usr/bin/tool-bin")), "system/tool.desktop");
     EXPECT_EQ(relative(index.findByAppId("unknown", "")), "");
+}
+
+namespace {
+
+using outsidedata::Planted;
+
+struct OutsideFile {
+    const char* what;
+    Planted planted;
+    const char* linkTarget;  // in the test folder; "" for none
+    bool read;
+};
+
+// What a program of the user can leave at a file the recorder reads; a link to a
+// regular file is read, since packages install entries and icons as links.
+const OutsideFile kOutsideFiles[] = {
+    {"FIFO", Planted::fifo, "", false},
+    {"device", Planted::device, "", false},
+    {"directory", Planted::directory, "", false},
+    {"huge sparse file", Planted::huge, "", false},
+    {"link to a FIFO", Planted::link, "fifo", false},
+    {"link to a valid file", Planted::link, "valid", true},
+};
+
+// Sets a variable for the scope of a test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (saved_) setenv(name_, saved_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+std::string passwordHome() {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST_F(DesktopEntryIndexTest, EntriesPlantedAsFifosDevicesOrHugeFilesAreSkippedWithoutWaiting) {
+    const std::string user = folder("user");
+    const std::string entry = "[Desktop Entry]\nType=Application\nExec=planted-program\n";
+    write("user", "good.desktop", "[Desktop Entry]\nType=Application\nExec=good-program\n");
+    writeFile(folder("valid"), entry);
+    ASSERT_EQ(::mkfifo(folder("fifo").c_str(), 0600), 0);
+    for (const auto& c : kOutsideFiles) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(outsidedata::plant(c.planted, user + "/planted.desktop", folder(c.linkTarget)));
+        std::optional<std::string> found;
+        ASSERT_TRUE(outsidedata::returnsWithin<std::optional<std::string>>(
+            std::chrono::seconds(5),
+            [&]() -> std::optional<std::string> {
+                DesktopEntryIndex index({user});
+                if (!index.find("", "", "/usr/bin/good-program")) return std::nullopt;
+                auto planted = index.find("", "", "/usr/bin/planted-program");
+                return planted ? planted->program : "";
+            },
+            found, c.planted == Planted::fifo ? user + "/planted.desktop" : folder("fifo")));
+        ASSERT_TRUE(found.has_value()) << "the good entry was lost";
+        EXPECT_EQ(*found, c.read ? "planted-program" : "");
+    }
+}
+
+TEST(ApplicationIcon, IconFilesPlantedAsFifosDevicesOrHugeFilesGiveNoImageWithoutWaiting) {
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    QImage(40, 40, QImage::Format_ARGB32).save(QString::fromStdString(root + "/valid"), "PNG");
+    ASSERT_EQ(::mkfifo((root + "/fifo").c_str(), 0600), 0);
+    for (const auto& c : kOutsideFiles) {
+        SCOPED_TRACE(c.what);
+        const std::string path = root + "/icon.png";
+        ASSERT_TRUE(outsidedata::plant(c.planted, path, root + "/" + c.linkTarget));
+        std::optional<QSize> size;
+        ASSERT_TRUE(outsidedata::returnsWithin<std::optional<QSize>>(
+            std::chrono::seconds(5),
+            [&]() -> std::optional<QSize> {
+                auto image = applicationIcon(path);
+                return image ? std::optional<QSize>(image->size()) : std::nullopt;
+            },
+            size, c.planted == Planted::fifo ? path : root + "/fifo"));
+        if (c.read) EXPECT_EQ(size, QSize(40, 40));
+        else EXPECT_FALSE(size.has_value());
+    }
+}
+
+TEST(ApplicationIcon, TheIconThemeGivesItsLargestRegularFilePassingOverWhatIsPlanted) {
+    testsupport::ScopedHome home;
+    const std::string data = home.path("home/.local/share");
+    const std::string system = home.path("system");
+    ScopedVariable dataDirs("XDG_DATA_DIRS", system);
+    // The index in the system's theme, a user's icons below the data home.
+    writeFile(system + "/icons/hicolor/index.theme",
+              "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,32x32/apps,64x64/apps,128x128/apps\n\n"
+              "[16x16/apps]\nSize=16\nType=Fixed\n[32x32/apps]\nSize=32\nType=Fixed\n"
+              "[64x64/apps]\nSize=64\nType=Fixed\n[128x128/apps]\nSize=128\nType=Fixed\n");
+    auto icon = [](const std::string& path, int size) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        QImage(size, size, QImage::Format_ARGB32).save(QString::fromStdString(path), "PNG");
+    };
+    icon(system + "/icons/hicolor/16x16/apps/editor.png", 16);
+    icon(data + "/icons/hicolor/32x32/apps/editor.png", 32);
+    std::filesystem::create_directories(data + "/icons/hicolor/128x128/apps");
+    ASSERT_EQ(::mkfifo((data + "/icons/hicolor/128x128/apps/editor.png").c_str(), 0600), 0);
+    std::filesystem::create_directories(system + "/icons/hicolor/64x64/apps");
+    ASSERT_TRUE(outsidedata::plant(Planted::huge, system + "/icons/hicolor/64x64/apps/editor.png", ""));
+
+    std::optional<QSize> size;
+    ASSERT_TRUE(outsidedata::returnsWithin<std::optional<QSize>>(
+        std::chrono::seconds(5),
+        [&]() -> std::optional<QSize> {
+            auto image = applicationIcon("editor");
+            return image ? std::optional<QSize>(image->size()) : std::nullopt;
+        },
+        size, data + "/icons/hicolor/128x128/apps/editor.png"));
+    EXPECT_EQ(size, QSize(32, 32));
+}
+
+TEST(DesktopEntryIndexPaths, ADataHomeAndIconPathsWithNonUtf8BytesAreRead) {
+    testsupport::ScopedHome home;
+    const std::string data = home.path() + "/data-\xff\xfe-caf\xe9";
+    // Qt cannot remove what its names cannot spell.
+    struct Removed {
+        std::string path;
+        ~Removed() { std::filesystem::remove_all(path); }
+    } removed{data};
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ScopedVariable dataDirs("XDG_DATA_DIRS", home.path("none"));
+    const std::string iconPath = data + "/icons/\xe9t\xe9.png";
+    std::filesystem::create_directories(data + "/icons");
+    {
+        QImage image(24, 24, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        std::ofstream(iconPath, std::ios::binary) << png.toStdString();
+    }
+    writeFile(data + "/applications/chat.desktop",
+              "[Desktop Entry]\nType=Application\nExec=/opt/caf\xe9/chat\nIcon=" + iconPath + "\n");
+
+    DesktopEntryIndex index;
+    auto entry = index.find("", "", "/opt/caf\xe9/chat");
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->path, data + "/applications/chat.desktop");
+    auto image = applicationIcon(entry->icon);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), QSize(24, 24));
+}
+
+TEST(DesktopEntryIndexPaths, WithoutHomeTheDataHomeIsThePasswordDatabasesNeverASharedFolder) {
+    testsupport::ScopedHome home;
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_FALSE(passwordHome().empty());
+    auto folders = DesktopEntryIndex::defaultFolders();
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), passwordHome() + "/.local/share/applications");
+}
+
+TEST_F(DesktopEntryIndexTest, AKeptIndexFollowsEntriesAddedRemovedAndFoldersThatAppear) {
+    const std::string user = folder("user"), system = folder("system");
+    write("system", "editor.desktop", "[Desktop Entry]\nType=Application\nExec=editor\n");
+    DesktopEntryIndex index({user, system});
+    auto program = [&](const std::string& exe) {
+        auto entry = index.find("", "", exe);
+        return entry ? QDir(root.path()).relativeFilePath(QString::fromStdString(entry->path)).toStdString() : "";
+    };
+    EXPECT_EQ(program("/usr/bin/editor"), "system/editor.desktop");
+
+    // The user folder appears, with an entry hiding the system's: at once after the read,
+    // within the same tick of a coarse file-system clock.
+    write("user", "editor.desktop", "[Desktop Entry]\nType=Application\nExec=editor --user\n");
+    write("user", "viewer.desktop", "[Desktop Entry]\nType=Application\nExec=viewer\n");
+    index.refresh();
+    EXPECT_EQ(program("/usr/bin/editor"), "user/editor.desktop");
+    EXPECT_EQ(program("/usr/bin/viewer"), "user/viewer.desktop");
+
+    std::filesystem::remove(user + "/editor.desktop");
+    write("system", "player.desktop", "[Desktop Entry]\nType=Application\nExec=player\n");
+    index.refresh();
+    EXPECT_EQ(program("/usr/bin/editor"), "system/editor.desktop");
+    EXPECT_EQ(program("/usr/bin/player"), "system/player.desktop");
+
+    // A new list of folders (the environment changed): the dropped folder's entries go.
+    index.refresh({system});
+    EXPECT_EQ(program("/usr/bin/viewer"), "");
+    EXPECT_EQ(program("/usr/bin/player"), "system/player.desktop");
 }
