@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <algorithm>
 
+#include "platform/x11/SandboxFolders.h"
+
 namespace {
 
 // Scalable icons have no natural size; they are drawn at this one.
@@ -32,6 +34,22 @@ std::optional<QImage> fromFile(const QString& path) {
     return largest(QIcon(path));
 }
 
+// Flatpak exports its applications' icons into themes of its own folders, which the
+// session's XDG_DATA_DIRS need not name.
+void addExportedIconFolders() {
+    auto paths = QIcon::themeSearchPaths();
+    bool changed = false;
+    for (const auto& installation : {sandboxfolders::flatpakUserInstallation(), sandboxfolders::flatpakSystemInstallation()}) {
+        QString folder = QString::fromStdString(installation + "/exports/share/icons");
+        if (!paths.contains(folder)) {
+            paths.append(folder);
+            changed = true;
+        }
+    }
+    // Setting them anew drops Qt's theme cache: only when a folder is new.
+    if (changed) QIcon::setThemeSearchPaths(paths);
+}
+
 }  // namespace
 
 std::optional<QImage> applicationIcon(const std::string& iconValue) {
@@ -42,6 +60,7 @@ std::optional<QImage> applicationIcon(const std::string& iconValue) {
         return fromFile(value);
     }
     if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
+    addExportedIconFolders();
     if (auto image = largest(QIcon::fromTheme(value))) return image;
     // Older programs install their icons beside the theme, in pixmaps.
     for (const char* extension : {".png", ".svg", ".xpm"}) {

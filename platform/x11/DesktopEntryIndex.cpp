@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdlib>
+#include <algorithm>
 #include <set>
 
 #include "platform/strings/Strings.h"
+#include "platform/x11/SandboxFolders.h"
 
 namespace {
 
@@ -68,6 +70,13 @@ std::vector<std::string> DesktopEntryIndex::defaultFolders() {
     for (const auto& dir : QString::fromStdString(envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
                                .split(QLatin1Char(':'), Qt::SkipEmptyParts))
         folders.push_back(dir.toStdString() + "/applications");
+    // Flatpak's and Snap's exports, searched like the others also where the session's
+    // XDG_DATA_DIRS does not name them; a folder already listed keeps its place.
+    for (const auto& folder : {sandboxfolders::flatpakUserInstallation() + "/exports/share/applications",
+                               sandboxfolders::flatpakSystemInstallation() + "/exports/share/applications",
+                               std::string(sandboxfolders::kSnapDesktopEntries)}) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
     return folders;
 }
 
