@@ -1,5 +1,6 @@
 #include "platform/x11/ApplicationIcon.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -34,20 +35,28 @@ std::optional<QImage> fromFile(const QString& path) {
     return largest(QIcon(path));
 }
 
-// Flatpak exports its applications' icons into themes of its own folders, which the
-// session's XDG_DATA_DIRS need not name.
-void addExportedIconFolders() {
-    auto paths = QIcon::themeSearchPaths();
-    bool changed = false;
+// Flatpak exports its applications' icons into a hicolor theme of its own folders, which
+// the session's icon theme need not know: the largest fixed size there, else the
+// scalable one.
+std::optional<QImage> exportedIcon(const QString& name) {
     for (const auto& installation : {sandboxfolders::flatpakUserInstallation(), sandboxfolders::flatpakSystemInstallation()}) {
-        QString folder = QString::fromStdString(installation + "/exports/share/icons");
-        if (!paths.contains(folder)) {
-            paths.append(folder);
-            changed = true;
+        QDir theme(QString::fromStdString(installation + "/exports/share/icons/hicolor"));
+        if (!theme.exists()) continue;
+        QString best;
+        int bestSize = 0;
+        for (const auto& folder : theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            int size = folder.section(QLatin1Char('x'), 0, 0).toInt();
+            QString path = theme.filePath(folder + QStringLiteral("/apps/") + name + QStringLiteral(".png"));
+            if (size > bestSize && QFileInfo::exists(path)) {
+                best = path;
+                bestSize = size;
+            }
         }
+        if (!best.isEmpty()) return fromFile(best);
+        QString scalable = theme.filePath(QStringLiteral("scalable/apps/") + name + QStringLiteral(".svg"));
+        if (QFileInfo::exists(scalable)) return fromFile(scalable);
     }
-    // Setting them anew drops Qt's theme cache: only when a folder is new.
-    if (changed) QIcon::setThemeSearchPaths(paths);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -60,8 +69,11 @@ std::optional<QImage> applicationIcon(const std::string& iconValue) {
         return fromFile(value);
     }
     if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
-    addExportedIconFolders();
     if (auto image = largest(QIcon::fromTheme(value))) return image;
+    // An application id never names a file outside the theme folders.
+    if (!value.contains(QLatin1Char('/')) && !value.startsWith(QLatin1Char('.'))) {
+        if (auto image = exportedIcon(value)) return image;
+    }
     // Older programs install their icons beside the theme, in pixmaps.
     for (const char* extension : {".png", ".svg", ".xpm"}) {
         QString path = QStringLiteral("/usr/share/pixmaps/") + value + QLatin1String(extension);

@@ -109,7 +109,11 @@ TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
     WindowManagerStandIn wm;
     auto tool = wm.window("tool", "ToolClass", static_cast<uint32_t>(::getpid()));
     auto toolSecond = wm.window("tool", "ToolClass", static_cast<uint32_t>(::getpid()));
-    auto server = wm.window("xvfb", "Xvfb", static_cast<uint32_t>(x.serverPid()));
+    // A second program: a client of its own (a pid set on a window of this process would
+    // be overruled by the server's record of the client).
+    QProcess other;
+    auto server = startClient(other, {"other", "Other"}, false);
+    ASSERT_NE(server, 0u);
 
     wm.activate(tool);
     ASSERT_TRUE(testsupport::waitUntil([&] { return activations.size() == 1; }));
@@ -129,9 +133,11 @@ TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
     ASSERT_EQ(activations.size(), 2u);
     // Without a desktop entry the executable stands for the bundle.
     ASSERT_TRUE(activations[1].has_value());
-    EXPECT_EQ(activations[1]->name, "Xvfb");
+    EXPECT_EQ(activations[1]->name, "orvelin_x11_window");
     EXPECT_EQ(activations[1]->bundleURL, activations[1]->executableURL);
     EXPECT_FALSE(activations[1]->icon.has_value());
+    other.closeWriteChannel();
+    other.waitForFinished(5000);
 }
 
 // A browser whose window lacks _NET_WM_PID must be named the same by the front
