@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include <QSocketNotifier>
 #include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
 
 #include "ORVELIN_Rurovod_MenuApp.h"
+#include "core/FolderPaths.h"
 #include "platform/allocator/FreedMemory.h"
+#include "platform/files/InstanceLock.h"
 
 namespace {
 
@@ -23,6 +26,15 @@ void onTerminate(int) {
 int main(int argc, char** argv) {
     // Before any thread runs: what the file scan's threads free goes back to the system.
     allocator::returnFreedMemoryPromptly();
+    // One copy per data folder (so per user and container): a second one, started by
+    // autostart and a click alike, would show a second status item and record every
+    // span twice. Where the lock cannot be taken at all the program runs, as before.
+    const std::string dataFolder = FolderPaths::brandRoot();
+    QDir().mkpath(QString::fromStdString(dataFolder));
+    if (instancelock::acquire(dataFolder + "/running.lock") == instancelock::Outcome::taken) {
+        std::printf("ORVELIN_Rurovod_Menu is already running for this user: this copy ends.\n");
+        return 0;
+    }
     // Qt's Wayland platform cannot place a popup under a tray item: in a Wayland session
     // the status item and the popover stay on XWayland when it runs. The usage layers
     // speak to the compositor themselves.

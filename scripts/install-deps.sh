@@ -31,6 +31,8 @@ test_packages=(
   # xcalc is in x11-apps; xterm's fonts come from xfonts-base.
   xauth x11-apps xterm imagemagick
   python3 openssl
+  # bwrap: a window's client in a private pid namespace, as Flatpak runs programs.
+  bubblewrap
   # unshare and mount (the favicon test's private certificate folder), mkfs.ext4 (the
   # external-disk screenshot): present on a standard install, named so a slim one has them.
   util-linux mount e2fsprogs

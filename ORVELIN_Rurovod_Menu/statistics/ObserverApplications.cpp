@@ -24,6 +24,9 @@ std::shared_ptr<ObserverApplications> ObserverApplications::make(std::shared_ptr
     auto observer = std::make_shared<ObserverApplications>(std::move(workspace), std::move(inputMonitor),
                                                            std::move(screenLock), std::move(clock));
     observer->subscribeToWorkspace();
+    // The program at the front since start-up owns the first span, not the first one
+    // activated after it.
+    if (observer->workspace_) observer->currentUsingApplication = observer->workspace_->frontApplication();
     if (!observer->eventMonitoring && observer->inputMonitor_) {
         // The handler holds the observer strongly: it lives for the whole run.
         observer->eventMonitoring = observer->inputMonitor_->addGlobalMonitor([observer] { observer->handleUserInput(); });

@@ -10,6 +10,7 @@
 #include "platform/procfs/ProcessExecutable.h"
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
+#include "platform/x11/SandboxedApplication.h"
 #include "platform/strings/Strings.h"
 
 namespace {
@@ -121,13 +122,18 @@ void KWinScriptWorkspace::windowActivated(int pid, const QString& resourceClass,
     if (!fromKWin() || pid <= 0) return;
     if (lastPid_ == pid) return;
     lastPid_ = pid;
+    entries_.refresh(DesktopEntryIndex::defaultFolders());
+    // KWin's pid is the host's, also for a sandboxed client.
+    if (auto sandboxed = sandboxedApplication(static_cast<std::uint32_t>(pid), entries_)) {
+        subject_.send(sandboxed);
+        return;
+    }
     auto executable = procfs::executableOfProcess(static_cast<std::uint32_t>(pid));
     if (!executable) {
         subject_.send(std::nullopt);
         return;
     }
     std::string appId = (desktopFileName.isEmpty() ? resourceClass : desktopFileName).toStdString();
-    entries_.refresh(DesktopEntryIndex::defaultFolders());
     auto entry = entries_.findByAppId(appId, *executable);
     RunningApplication application;
     application.executableURL = executable;

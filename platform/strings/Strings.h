@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace strings {
@@ -10,5 +11,10 @@ std::string_view lastPathComponent(std::string_view path);
 
 // The text without blanks (space, tab, CR, LF) at either end.
 std::string_view trimmed(std::string_view text);
+
+// The bytes as valid UTF-8: each ill-formed sequence (a stray byte, a cut or overlong
+// sequence, a surrogate, a code point past U+10FFFF) becomes U+FFFD, one per maximal
+// ill-formed part as Unicode recommends; valid text comes back unchanged.
+std::string validUtf8(std::string_view bytes);
 
 }  // namespace strings

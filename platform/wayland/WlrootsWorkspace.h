@@ -21,9 +21,11 @@ public:
         return subject_.eraseToAnyPublisher();
     }
     bool isSupported() const override { return toplevels_->isSupported(); }
+    std::optional<RunningApplication> frontApplication() override;
 
 private:
     void activated(const wayland::Toplevel& toplevel);
+    std::optional<RunningApplication> applicationOf(const wayland::Toplevel& toplevel, std::string& key);
 
     std::shared_ptr<wayland::WlrToplevelList> toplevels_;
     combine::PassthroughSubject<std::optional<RunningApplication>> subject_;

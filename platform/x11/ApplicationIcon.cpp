@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QPainter>
@@ -15,6 +17,8 @@
 #include "platform/files/HomeFolder.h"
 #include "platform/files/RegularFile.h"
 #include "platform/strings/Strings.h"
+
+#include "platform/x11/SandboxFolders.h"
 
 namespace {
 
@@ -186,14 +190,39 @@ std::optional<QImage> fromTheme(const std::string& name) {
     return std::nullopt;
 }
 
+// Flatpak exports its applications' icons into a hicolor theme of its own folders, which
+// the session's icon theme need not know: the largest fixed size there, else the
+// scalable one.
+std::optional<QImage> exportedIcon(const QString& name) {
+    for (const auto& installation : {sandboxfolders::flatpakUserInstallation(), sandboxfolders::flatpakSystemInstallation()}) {
+        QDir theme(QString::fromStdString(installation + "/exports/share/icons/hicolor"));
+        if (!theme.exists()) continue;
+        QString best;
+        int bestSize = 0;
+        for (const auto& folder : theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            int size = folder.section(QLatin1Char('x'), 0, 0).toInt();
+            QString path = theme.filePath(folder + QStringLiteral("/apps/") + name + QStringLiteral(".png"));
+            if (size > bestSize && QFileInfo::exists(path)) {
+                best = path;
+                bestSize = size;
+            }
+        }
+        if (!best.isEmpty()) return fromFile(best);
+        QString scalable = theme.filePath(QStringLiteral("scalable/apps/") + name + QStringLiteral(".svg"));
+        if (QFileInfo::exists(scalable)) return fromFile(scalable);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<QImage> applicationIcon(const std::string& iconValue) {
     if (iconValue.empty()) return std::nullopt;
     if (iconValue.front() == '/') return fromFile(iconValue);
     // A name, never a path below the theme folders.
-    if (iconValue.find('/') != std::string::npos) return std::nullopt;
+    if (iconValue.find('/') != std::string::npos || iconValue.front() == '.') return std::nullopt;
     if (auto image = fromTheme(iconValue)) return image;
+    if (auto image = exportedIcon(QString::fromStdString(iconValue))) return image;
     // Older programs install their icons beside the theme, in pixmaps.
     for (const char* extension : {".png", ".svg", ".xpm"}) {
         std::string path = "/usr/share/pixmaps/" + iconValue + extension;

@@ -10,6 +10,7 @@
 #include "platform/files/HomeFolder.h"
 #include "platform/files/RegularFile.h"
 #include "platform/strings/Strings.h"
+#include "platform/x11/SandboxFolders.h"
 
 namespace {
 
@@ -108,6 +109,13 @@ std::vector<std::string> DesktopEntryIndex::defaultFolders() {
         if (end == std::string_view::npos) end = dirs.size();
         if (end > start) folders.push_back(std::string(dirs.substr(start, end - start)) + "/applications");
         start = end + 1;
+    }
+    // Flatpak's and Snap's exports, searched like the others also where the session's
+    // XDG_DATA_DIRS does not name them; a folder already listed keeps its place.
+    for (const auto& folder : {sandboxfolders::flatpakUserInstallation() + "/exports/share/applications",
+                               sandboxfolders::flatpakSystemInstallation() + "/exports/share/applications",
+                               std::string(sandboxfolders::kSnapDesktopEntries)}) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }
     return folders;
 }

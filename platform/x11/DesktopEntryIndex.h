@@ -19,7 +19,9 @@ public:
     };
 
     // Folders searched in order; the default is $XDG_DATA_HOME/applications, then each
-    // of $XDG_DATA_DIRS (default /usr/local/share:/usr/share) + "/applications".
+    // of $XDG_DATA_DIRS (default /usr/local/share:/usr/share) + "/applications", then
+    // the desktop entries Flatpak (the user's, then the system's installation) and Snap
+    // export.
     explicit DesktopEntryIndex(std::vector<std::string> folders = defaultFolders());
 
     static std::vector<std::string> defaultFolders();

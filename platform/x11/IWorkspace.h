@@ -26,4 +26,9 @@ public:
     virtual combine::Publisher<std::optional<RunningApplication>> didActivateApplication() = 0;
     // False where the front application cannot be known (Wayland): no notification comes.
     virtual bool isSupported() const = 0;
+    // The application at the front now, looked up once at start-up so that the first span
+    // is its own; none where nothing is at the front, or where the layer reports it by
+    // itself as its first notification. Taken as known: its window coming to the front
+    // again is no new activation.
+    virtual std::optional<RunningApplication> frontApplication() { return std::nullopt; }
 };

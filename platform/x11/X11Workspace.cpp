@@ -8,6 +8,7 @@
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
 #include "platform/procfs/ProcessExecutable.h"
+#include "platform/x11/SandboxedApplication.h"
 #include "platform/x11/WindowProcess.h"
 #include "platform/strings/Strings.h"
 
@@ -100,24 +101,41 @@ void X11Workspace::readEvents() {
     if (xcb_connection_has_error(connection_)) notifier_->setEnabled(false);
 }
 
-void X11Workspace::activeWindowChanged() {
+bool X11Workspace::frontWindow(std::string& key, std::optional<RunningApplication>& application) {
     auto window = cardinalProperty(connection_, root_, atoms_->activeWindow, XCB_ATOM_WINDOW);
     // No window at the front (the desktop): no application was activated.
-    if (!window || *window == XCB_WINDOW_NONE) return;
+    if (!window || *window == XCB_WINDOW_NONE) return false;
     auto pid = x11::windowProcessId(connection_, *window, atoms_->wmPid);
     auto [instance, klass] = wmClass(connection_, *window);
-    std::string key = pid ? "pid:" + std::to_string(*pid) : "class:" + instance + "/" + klass;
-    if (key == lastKey_) return;
+    key = pid ? "pid:" + std::to_string(*pid) : "class:" + instance + "/" + klass;
+    if (key != lastKey_) application = applicationOf(pid.value_or(0), instance, klass);
+    return true;
+}
+
+void X11Workspace::activeWindowChanged() {
+    std::string key;
+    std::optional<RunningApplication> application;
+    if (!frontWindow(key, application) || key == lastKey_) return;
     lastKey_ = key;
-    subject_.send(applicationOf(pid.value_or(0), instance, klass));
+    subject_.send(application);
+}
+
+std::optional<RunningApplication> X11Workspace::frontApplication() {
+    if (!connection_) return std::nullopt;
+    std::string key;
+    std::optional<RunningApplication> application;
+    if (!frontWindow(key, application) || key == lastKey_) return std::nullopt;
+    lastKey_ = key;
+    return application;
 }
 
 std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t pid, const std::string& instance,
                                                              const std::string& klass) {
+    entries_.refresh(DesktopEntryIndex::defaultFolders());
+    if (auto sandboxed = pid ? sandboxedApplication(pid, entries_) : std::nullopt) return sandboxed;
     std::optional<std::string> executable = procfs::executableOfProcess(pid);
     if (!executable && instance.empty() && klass.empty()) return std::nullopt;
 
-    entries_.refresh(DesktopEntryIndex::defaultFolders());
     auto entry = entries_.find(instance, klass, executable.value_or(""));
     RunningApplication application;
     application.executableURL = executable;

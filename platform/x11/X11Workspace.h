@@ -10,9 +10,9 @@ class QSocketNotifier;
 struct xcb_connection_t;
 
 // The front application on X11: follows _NET_ACTIVE_WINDOW of the root window (EWMH).
-// The window's process (_NET_WM_PID, else the X resource extension's client id) gives
-// the executable; its desktop entry is found by StartupWMClass, the executable or
-// WM_CLASS. Focus moving between windows of one process is no new activation. In a
+// The window's process (x11::windowProcessId: the X server's record of the client first)
+// gives the executable; its desktop entry is found by StartupWMClass, the executable or
+// WM_CLASS. A Flatpak or snap program goes by its application id and exported entry. Focus moving between windows of one process is no new activation. In a
 // Wayland session, or without an X server, it is unsupported and reports nothing.
 class X11Workspace : public IWorkspace {
 public:
@@ -23,6 +23,7 @@ public:
         return subject_.eraseToAnyPublisher();
     }
     bool isSupported() const override { return connection_ != nullptr; }
+    std::optional<RunningApplication> frontApplication() override;
 
     // One process-wide instance, shared by the usage observers (made on the main thread).
     static std::shared_ptr<IWorkspace> shared();
@@ -33,6 +34,9 @@ private:
     struct Atoms;
     void readEvents();
     void activeWindowChanged();
+    // The front window's application and the key that tells its process; false when no
+    // window is at the front.
+    bool frontWindow(std::string& key, std::optional<RunningApplication>& application);
     std::optional<RunningApplication> applicationOf(std::uint32_t pid, const std::string& instance, const std::string& klass);
 
     xcb_connection_t* connection_ = nullptr;

@@ -12,3 +12,7 @@ add_test(NAME core.popover_focus_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/popover_focus_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
 set_tests_properties(core.popover_focus_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 120 RUN_SERIAL TRUE)
+# Two copies started together with the same folders: one runs, one says so and ends.
+add_test(NAME core.single_copy_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/single_copy_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
+set_tests_properties(core.single_copy_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)

@@ -251,3 +251,27 @@ TEST_F(MonitoringApplicationsTest, SpansEndingUnderATenSecondLockLandAfterwardsI
     // Second-resolution texts taken a second apart, not at the insert after the lock.
     EXPECT_LT(rows.front()[3], rows.back()[3]);
 }
+
+// An executable or desktop entry named in Latin-1 (bytes that are not UTF-8) is stored as
+// text the companion's readers can decode, here Python's sqlite3, and its icon file is the
+// digest of the name as stored, so it is found from the row.
+TEST_F(MonitoringApplicationsTest, NamesThatAreNotUtf8AreStoredAsTextTheReadersDecode) {
+    writeSwitches(true, false);
+    observer->subject.send(span("caf\xE9-tool", "\xFF\xFEnotes.desktop", icon(Qt::red)));
+    observer->subject.send(span("gr\xC3\xBC\xC3\x9F" "e", "gruesse.desktop", icon(Qt::blue)));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
+
+    const char* reader = R"(
+import hashlib, os, sqlite3, sys
+rows = sqlite3.connect(sys.argv[1]).execute("SELECT name FROM stats_application ORDER BY id").fetchall()
+for (name,) in rows:
+    icon = os.path.join(sys.argv[2], hashlib.md5(name.encode("utf-8")).hexdigest() + ".png")
+    print(name.encode("unicode_escape").decode("ascii"), os.path.isfile(icon))
+)";
+    QProcess python;
+    python.start(ORVELIN_PYTHON3, {"-c", reader, QString::fromStdString(StatisticsDatabase::path()),
+                                   QString::fromStdString(FolderPaths::icons())});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.readAllStandardOutput().toStdString(), "caf\\ufffd-tool True\ngr\\xfc\\xdfe True\n");
+}

@@ -182,3 +182,40 @@ TEST(ObserverApplicationsMonitor, WorksWithoutAnInputMonitor) {
     EXPECT_EQ(published, 1);
     EXPECT_TRUE(input->handlers.empty());
 }
+
+// Whatever was at the front when the program started owns the time up to the first
+// switch; the program activated first gets only its own time.
+TEST(ObserverApplicationsStartUp, TheFrontProgramAtStartUpOwnsTheFirstSpan) {
+    RunningApplication remote;  // a window of another host: no local executable
+    remote.name = "xeyes";
+    struct Case {
+        const char* name;
+        std::optional<RunningApplication> front;
+        std::vector<std::pair<std::string, double>> spans;  // after xcalc at 5.3 s, xterm 2 s later
+    };
+    const Case cases[] = {
+        {"terminal in front", application("xterm"), {{"xterm", 5.3}, {"xcalc", 2.0}}},
+        {"nothing in front", std::nullopt, {{"xcalc", 7.3}}},
+        {"remote window in front", remote, {{"xcalc", 2.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto workspace = std::make_shared<FakeWorkspace>();
+        workspace->front = c.front;
+        auto clock = std::make_shared<FakeClock>();
+        auto observer = ObserverApplications::make(workspace, std::make_shared<FakeInputMonitor>(),
+                                                   std::make_shared<FakeScreenLock>(), clock);
+        std::vector<std::pair<std::string, double>> spans;
+        auto s = observer->didChangeApplication().sink(
+            [&](const ApplicationInfoPtr& info) { spans.emplace_back(info->name(), info->useTime()); });
+        clock->advance(5.3);
+        workspace->activate(application("xcalc"));
+        clock->advance(2.0);
+        workspace->activate(application("xterm"));
+        ASSERT_EQ(spans.size(), c.spans.size());
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i].first, c.spans[i].first);
+            EXPECT_NEAR(spans[i].second, c.spans[i].second, 1e-6);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 # The whole program on a real X server: two X programs activated in turn become rows of
 # stats.db with their categories and icon files while the companion's switch is on, no
 # row while it is off, and a screen lock and unlock on a private session bus split a span.
+# The program at the front at start-up owns the first span.
 set -euo pipefail
 program=$1
 resources=$2
@@ -15,21 +16,30 @@ activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowact
 start_session_bus
 
 switches true false
-"$program" >"$work/out.log" 2>&1 &
-tray_pids+=($!)
-wait_for_table stats_application 10
-
 xterm -geometry 40x10+0+0 &
 tray_pids+=($!)
 xcalc -geometry +400+0 &
 tray_pids+=($!)
 term=$(window_of_class XTerm 20)
 clock=$(window_of_class XCalc 20)
+activate "$term"
+
+# xterm is at the front when the program starts: the first span is xterm's, from start-up.
+started=$(date +%s%N)
+"$program" >"$work/out.log" 2>&1 &
+tray_pids+=($!)
+wait_for_table stats_application 10
+sleep 1.5
+activate "$clock"
+elapsed=$(( ($(date +%s%N) - started) / 1000000 ))
+wait_for '[ "$(rows)" -ge 1 ]' 10 "no row for the program at the front at start-up"
+first=$(sql "SELECT name, time_use > 1.4, time_use * 1000 <= $elapsed FROM stats_application ORDER BY id LIMIT 1")
+[ "$first" = "xterm|1|1" ] || fail "the start-up span is not xterm's time since start-up ($elapsed ms): $(sql "SELECT * FROM stats_application")"
 
 activate "$term"
 activate "$clock"
 activate "$term"
-wait_for '[ "$(rows)" -ge 2 ]' 10 "no rows after switching between two programs"
+wait_for '[ "$(rows)" -ge 3 ]' 10 "no rows after switching between two programs"
 names=$(sql "SELECT DISTINCT category || ' ' || name FROM stats_application ORDER BY 1")
 echo "$names" | grep -qx "DEV xterm" || fail "no xterm row with its desktop-entry category: $names"
 echo "$names" | grep -qx "APP xcalc" || fail "no xcalc row: $names"

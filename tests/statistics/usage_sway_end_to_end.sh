@@ -3,7 +3,7 @@
 # rows of stats.db with their names and desktop-entry categories, an idle stretch shows
 # as the non-use time of a span, and a screen lock splits a span. The program's status
 # item stays on an X server, as it would on XWayland; its X11 layer must not take the
-# front application there.
+# front application there. The program at the front at start-up owns the first span.
 set -euo pipefail
 program=$1
 resources=$2
@@ -24,15 +24,21 @@ fail_details() {
   echo "--- sway"; tail -20 "$work/sway.log"
 }
 
+# foot is at the front when the program starts: the first span is foot's, from start-up.
+foot >/dev/null 2>&1 &
+tray_pids+=($!)
+wait_for 'sway_has foot' 20 "the first Wayland window did not appear"
 start_program_on_movable_clock
 wait_for_table stats_application 10
 wait_for '[ -n "$(windows)" ]' 15 "no status item on the X server"
+sleep 1
 
-foot >/dev/null 2>&1 &
-tray_pids+=($!)
 QT_QPA_PLATFORM=wayland "$window_program" kitty >/dev/null 2>&1 &
 tray_pids+=($!)
 wait_for 'sway_has foot && sway_has kitty' 20 "the two Wayland windows did not appear"
+wait_for '[ "$(rows)" -ge 1 ]' 10 "no row for the program at the front at start-up"
+first=$(sql "SELECT name, time_use > 0.9 FROM stats_application ORDER BY id LIMIT 1")
+[ "$first" = "foot|1" ] || fail "the start-up span is not foot's: $(sql "SELECT * FROM stats_application")"
 # Each new window took the focus; from here on only our switches count.
 two_spans sway_focus foot kitty "APP foot" "DEV orvelin_wayland_window"
 sql "SELECT count(*) FROM stats_application WHERE length(create_time) <> 19 OR time_use < 0 OR time_non_use <> 0" \

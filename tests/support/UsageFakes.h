@@ -29,9 +29,11 @@ public:
         return subject.eraseToAnyPublisher();
     }
     bool isSupported() const override { return true; }
+    std::optional<RunningApplication> frontApplication() override { return front; }
     void activate(const std::optional<RunningApplication>& application) { subject.send(application); }
 
     combine::PassthroughSubject<std::optional<RunningApplication>> subject;
+    std::optional<RunningApplication> front;  // what is at the front when asked
 };
 
 class FakeInputMonitor : public IInputMonitor {

@@ -3,7 +3,8 @@
 add_executable(orvelin_atspi_url ${CMAKE_CURRENT_LIST_DIR}/orvelin_atspi_url.cpp)
 target_include_directories(orvelin_atspi_url PRIVATE ${CMAKE_SOURCE_DIR})
 add_executable(orvelin_atspi_reader ${CMAKE_CURRENT_LIST_DIR}/orvelin_atspi_reader.cpp
-  ${CMAKE_SOURCE_DIR}/platform/procfs/ProcessExecutable.cpp ${CMAKE_SOURCE_DIR}/platform/strings/Strings.cpp
+  ${CMAKE_SOURCE_DIR}/platform/procfs/ProcessExecutable.cpp ${CMAKE_SOURCE_DIR}/platform/procfs/ProcFile.cpp
+  ${CMAKE_SOURCE_DIR}/platform/files/RegularFile.cpp ${CMAKE_SOURCE_DIR}/platform/strings/Strings.cpp
   ${CMAKE_SOURCE_DIR}/platform/browsers/BrowserExecutables.cpp)
 target_include_directories(orvelin_atspi_reader PRIVATE ${CMAKE_SOURCE_DIR})
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)

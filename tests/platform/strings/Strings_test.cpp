@@ -48,3 +48,29 @@ TEST(Strings, Trimmed) {
     };
     for (const auto& c : cases) EXPECT_EQ(strings::trimmed(c.text), c.trimmed) << c.text;
 }
+
+// Text columns must hold UTF-8: a file name's stray bytes become U+FFFD, valid text is
+// left alone, and a bad sequence never swallows the valid byte after it.
+TEST(Strings, ValidUtf8) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string valid;
+    } cases[] = {
+        {"ascii", "xterm", "xterm"},
+        {"valid multibyte", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"Latin-1 file name", "caf\xE9-tool", "caf" + r + "-tool"},
+        {"cut at the end", "ab\xE2\x82", "ab" + r},
+        {"cut before ascii", "\xE2\x82z", r + "z"},
+        {"stray continuation bytes", "\x80\xBFx", r + r + "x"},
+        {"overlong slash", "\xC0\xAF", r + r},
+        {"overlong three bytes", "\xE0\x80\xAF", r + r + r},
+        {"surrogate", "\xED\xA0\x80", r + r + r},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"four-byte lead cut", "\xF0\x9F\x98!", r + "!"},
+        {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(strings::validUtf8(c.bytes), c.valid) << c.name;
+}

@@ -11,6 +11,10 @@
 #include "platform/x11/ApplicationIcon.h"
 #include "platform/x11/DesktopEntryIndex.h"
 #include "support/OutsideData.h"
+#include <optional>
+
+#include "platform/x11/ApplicationIcon.h"
+#include "platform/x11/DesktopEntryIndex.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -294,4 +298,45 @@ TEST_F(DesktopEntryIndexTest, AKeptIndexFollowsEntriesAddedRemovedAndFoldersThat
     index.refresh({system});
     EXPECT_EQ(program("/usr/bin/viewer"), "");
     EXPECT_EQ(program("/usr/bin/player"), "system/player.desktop");
+// Flatpak's and Snap's exported entries are found also where the session's XDG_DATA_DIRS
+// leaves them out, after the folders it names; a folder it names keeps its place.
+TEST(DesktopEntryIndexFolders, SandboxExportsAreSearchedLikeTheOthers) {
+    testsupport::ScopedHome home;
+    unsetenv("FLATPAK_USER_DIR");
+    const char* oldDirs = std::getenv("XDG_DATA_DIRS");
+    const char* oldSystem = std::getenv("FLATPAK_SYSTEM_DIR");
+    std::optional<std::string> savedDirs = oldDirs ? std::optional<std::string>(oldDirs) : std::nullopt;
+    std::optional<std::string> savedSystem = oldSystem ? std::optional<std::string>(oldSystem) : std::nullopt;
+    const std::string user = home.path("home/.local/share");
+    const std::string system = home.path("system-flatpak");
+    setenv("FLATPAK_SYSTEM_DIR", system.c_str(), 1);
+    struct Case {
+        const char* name;
+        std::string dataDirs;
+        std::vector<std::string> folders;
+    } cases[] = {
+        {"session without the exports", "/usr/share",
+         {user + "/applications", "/usr/share/applications", user + "/flatpak/exports/share/applications",
+          system + "/exports/share/applications", "/var/lib/snapd/desktop/applications"}},
+        {"session naming the system's exports first", system + "/exports/share:/usr/share",
+         {user + "/applications", system + "/exports/share/applications", "/usr/share/applications",
+          user + "/flatpak/exports/share/applications", "/var/lib/snapd/desktop/applications"}},
+    };
+    for (const auto& c : cases) {
+        setenv("XDG_DATA_DIRS", c.dataDirs.c_str(), 1);
+        EXPECT_EQ(DesktopEntryIndex::defaultFolders(), c.folders) << c.name;
+    }
+    // An exported entry is found by its application id.
+    QDir().mkpath(QString::fromStdString(user + "/flatpak/exports/share/applications"));
+    std::ofstream(user + "/flatpak/exports/share/applications/org.example.Notes.desktop")
+        << "[Desktop Entry]\nType=Application\nExec=/usr/bin/flatpak run org.example.Notes\n";
+    setenv("XDG_DATA_DIRS", "/nonexistent", 1);
+    auto entry = DesktopEntryIndex().findByAppId("org.example.Notes", {});
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->path, user + "/flatpak/exports/share/applications/org.example.Notes.desktop");
+
+    if (savedDirs) setenv("XDG_DATA_DIRS", savedDirs->c_str(), 1);
+    else unsetenv("XDG_DATA_DIRS");
+    if (savedSystem) setenv("FLATPAK_SYSTEM_DIR", savedSystem->c_str(), 1);
+    else unsetenv("FLATPAK_SYSTEM_DIR");
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <fstream>
 #include <vector>
 #include <unistd.h>
@@ -62,6 +63,32 @@ private:
 
 std::string selfExecutable() { return QFileInfo("/proc/self/exe").symLinkTarget().toStdString(); }
 
+const QString kWindowProgram = QStringLiteral(ORVELIN_BINARY_DIR "/tests/orvelin_x11_window");
+
+// The test client, plainly or in a bubblewrap sandbox with a pid namespace of its own (as
+// Flatpak runs programs); with flatpakInfo, that file is the sandbox's /.flatpak-info.
+// Returns its window, 0 when it did not come up.
+xcb_window_t startClient(QProcess& client, const QStringList& arguments, bool privatePids,
+                         const QString& flatpakInfo = {}) {
+    testsupport::endsWithTheTest(client);
+    if (!privatePids) {
+        client.start(kWindowProgram, arguments);
+    } else {
+        QStringList sandbox{"--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib", "--symlink", "usr/lib64",
+                            "/lib64", "--symlink", "usr/bin", "/bin", "--proc", "/proc", "--dev", "/dev",
+                            "--ro-bind", ORVELIN_BINARY_DIR, ORVELIN_BINARY_DIR, "--unshare-pid", "--die-with-parent"};
+        if (!flatpakInfo.isEmpty()) sandbox << "--ro-bind" << flatpakInfo << "/.flatpak-info";
+        client.start("bwrap", sandbox << kWindowProgram << arguments);
+    }
+    if (!client.waitForStarted(5000)) return 0;
+    QByteArray line;
+    testsupport::waitUntil([&] {
+        line += client.readAllStandardOutput();
+        return line.contains('\n') || client.state() == QProcess::NotRunning;
+    }, 10000);
+    return line.trimmed().toUInt();
+}
+
 }  // namespace
 
 TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
@@ -82,7 +109,11 @@ TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
     WindowManagerStandIn wm;
     auto tool = wm.window("tool", "ToolClass", static_cast<uint32_t>(::getpid()));
     auto toolSecond = wm.window("tool", "ToolClass", static_cast<uint32_t>(::getpid()));
-    auto server = wm.window("xvfb", "Xvfb", static_cast<uint32_t>(x.serverPid()));
+    // A second program: a client of its own (a pid set on a window of this process would
+    // be overruled by the server's record of the client).
+    QProcess other;
+    auto server = startClient(other, {"other", "Other"}, false);
+    ASSERT_NE(server, 0u);
 
     wm.activate(tool);
     ASSERT_TRUE(testsupport::waitUntil([&] { return activations.size() == 1; }));
@@ -102,9 +133,11 @@ TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
     ASSERT_EQ(activations.size(), 2u);
     // Without a desktop entry the executable stands for the bundle.
     ASSERT_TRUE(activations[1].has_value());
-    EXPECT_EQ(activations[1]->name, "Xvfb");
+    EXPECT_EQ(activations[1]->name, "orvelin_x11_window");
     EXPECT_EQ(activations[1]->bundleURL, activations[1]->executableURL);
     EXPECT_FALSE(activations[1]->icon.has_value());
+    other.closeWriteChannel();
+    other.waitForFinished(5000);
 }
 
 // A browser whose window lacks _NET_WM_PID must be named the same by the front
@@ -145,4 +178,92 @@ TEST(X11Workspace, WaylandSessionIsReportedAsUnsupported) {
     else unsetenv("WAYLAND_DISPLAY");
     EXPECT_FALSE(workspace.isSupported());
     EXPECT_TRUE(printed.empty()) << "the program, not the platform layer, says why: " << printed;
+}
+
+// Which process a window is credited to: the X server's record of the client (the host's
+// pid, whatever the sandbox calls it) and never a local process for a window of another host.
+TEST(X11Workspace, WindowsAreCreditedToTheProcessTheServerKnows) {
+    testsupport::ScopedHome home;
+    unsetenv("FLATPAK_USER_DIR");
+    const std::string flatpak = home.path("home/.local/share/flatpak");
+    const std::string exports = flatpak + "/exports/share";
+    QDir().mkpath(QString::fromStdString(exports + "/applications"));
+    QDir().mkpath(QString::fromStdString(exports + "/icons/hicolor/48x48/apps"));
+    std::ofstream(exports + "/applications/org.example.Notes.desktop")
+        << "[Desktop Entry]\nType=Application\nExec=/usr/bin/flatpak run org.example.Notes\nIcon=org.example.Notes\n";
+    std::ofstream(exports + "/icons/hicolor/index.theme")
+        << "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n";
+    QImage(48, 48, QImage::Format_ARGB32).save(QString::fromStdString(exports + "/icons/hicolor/48x48/apps/org.example.Notes.png"));
+    const QString info = QString::fromStdString(home.path("flatpak-info"));
+    std::ofstream(info.toStdString()) << "[Application]\nname=org.example.Notes\nruntime=runtime/org.example.Platform/x86_64/1\n\n"
+                                      << "[Instance]\napp-path=" << flatpak << "/app/org.example.Notes/x86_64/stable/0a1b/files\n";
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        bool privatePids;
+        QString flatpakInfo;
+        std::optional<std::string> executable;
+        std::string applicationName;
+        std::optional<std::string> bundle;
+        std::optional<QSize> icon;
+    };
+    const std::string program = kWindowProgram.toStdString();
+    const std::string flatpakLauncher = flatpak + "/exports/bin/org.example.Notes";
+    const Case cases[] = {
+        {"local client", {"notes", "Notes"}, false, {}, program, "orvelin_x11_window", program, std::nullopt},
+        {"client in a private pid namespace", {"notes", "Notes"}, true, {}, program, "orvelin_x11_window", program,
+         std::nullopt},
+        {"Flatpak program", {"notes", "Notes"}, true, info, flatpakLauncher, "org.example.Notes",
+         exports + "/applications/org.example.Notes.desktop", QSize(48, 48)},
+        {"window claiming a foreign client machine", {"notes", "Notes", "elsewhere.example"}, false, {}, std::nullopt,
+         "notes", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateXServer x;
+        X11Workspace workspace;
+        ASSERT_TRUE(workspace.isSupported());
+        std::vector<std::optional<RunningApplication>> activations;
+        auto s = workspace.didActivateApplication().sink([&](const auto& app) { activations.push_back(app); });
+        QProcess client;
+        auto window = startClient(client, c.arguments, c.privatePids, c.flatpakInfo);
+        ASSERT_NE(window, 0u) << client.readAllStandardError().toStdString();
+
+        WindowManagerStandIn wm;
+        wm.activate(window);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return activations.size() == 1; }));
+        ASSERT_TRUE(activations[0].has_value());
+        EXPECT_EQ(activations[0]->executableURL, c.executable);
+        EXPECT_EQ(activations[0]->name, c.applicationName);
+        EXPECT_EQ(activations[0]->bundleURL, c.bundle);
+        EXPECT_EQ(activations[0]->icon ? std::optional<QSize>(activations[0]->icon->size()) : std::nullopt, c.icon);
+        client.closeWriteChannel();
+        client.waitForFinished(5000);
+    }
+}
+
+// The window at the front when the program starts is its first application, and the same
+// window reported again afterwards is no new activation.
+TEST(X11Workspace, TheFrontWindowAtStartUpIsKnownAtOnce) {
+    testsupport::ScopedHome home;
+    PrivateXServer x;
+    QProcess client;
+    auto window = startClient(client, {"notes", "Notes"}, false);
+    ASSERT_NE(window, 0u);
+    WindowManagerStandIn wm;
+    wm.activate(window);
+
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.isSupported());
+    std::vector<std::optional<RunningApplication>> activations;
+    auto s = workspace.didActivateApplication().sink([&](const auto& app) { activations.push_back(app); });
+    auto front = workspace.frontApplication();
+    ASSERT_TRUE(front.has_value());
+    EXPECT_EQ(front->executableURL, kWindowProgram.toStdString());
+    wm.activate(window);
+    testsupport::spinEventLoop(200);
+    EXPECT_TRUE(activations.empty());
+    client.closeWriteChannel();
+    client.waitForFinished(5000);
 }

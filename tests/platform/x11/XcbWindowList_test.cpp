@@ -133,20 +133,34 @@ TEST_F(XServer, ListsShownClientsFrontToBackWithTheirExecutableNames) {
 
     makeWindow(selfPid());
     makeWindow(selfPid(), /*map=*/false);
-    // Made by this process but claiming the server's process: _NET_WM_PID comes first.
-    xcb_window_t foreign = makeWindow(static_cast<uint32_t>(server.processId()));
+    // A window of another client, a program of its own.
+    QProcess other;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(display));
+    other.setProcessEnvironment(env);
+    testsupport::endsWithTheTest(other);
+    other.start(QStringLiteral(ORVELIN_BINARY_DIR "/tests/orvelin_x11_window"), {"other", "Other"});
+    QByteArray line;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        line += other.readAllStandardOutput();
+        return line.contains('\n');
+    }, 10000));
+    auto foreign = static_cast<xcb_window_t>(line.trimmed().toUInt());
+    // Made by this process but claiming the server's process: the server's record of the
+    // client, this process, names it.
+    makeWindow(static_cast<uint32_t>(server.processId()));
     // No _NET_WM_PID: the X server's own record of its client (this process) names it.
     makeWindow(std::nullopt);
     xcb_window_t toHide = makeWindow(selfPid());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 4; }, 5000))
+    ASSERT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 5; }, 5000))
         << countOf(list.onScreenWindows()) << " " << property(root, "_NET_CLIENT_LIST_STACKING");
 
     auto front = [&] { return list.onScreenWindows()->front().ownerName; };
     auto back = [&] { return list.onScreenWindows()->back().ownerName; };
     restack(foreign, XCB_STACK_MODE_ABOVE);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return front() == "Xvfb" && back() == self; }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return front() == "orvelin_x11_window" && back() == self; }, 5000));
     restack(foreign, XCB_STACK_MODE_BELOW);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return front() == self && back() == "Xvfb"; }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return front() == self && back() == "orvelin_x11_window"; }, 5000));
 
     auto shown = list.onScreenWindows();
     int named = 0;
@@ -154,10 +168,12 @@ TEST_F(XServer, ListsShownClientsFrontToBackWithTheirExecutableNames) {
         EXPECT_EQ(w.storeType, 1);
         named += w.ownerName == self;
     }
-    EXPECT_EQ(named, 3);  // the window without _NET_WM_PID included
+    EXPECT_EQ(named, 4);  // the windows without or with a foreign _NET_WM_PID included
 
     minimise(toHide);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 3; }, 5000));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 4; }, 5000));
+    other.closeWriteChannel();
+    other.waitForFinished(5000);
 }
 
 TEST_F(XServer, NoListWithoutAServerAndAgainOnceItIsBack) {
