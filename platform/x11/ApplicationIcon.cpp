@@ -2,14 +2,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <vector>
@@ -193,23 +192,25 @@ std::optional<QImage> fromTheme(const std::string& name) {
 // Flatpak exports its applications' icons into a hicolor theme of its own folders, which
 // the session's icon theme need not know: the largest fixed size there, else the
 // scalable one.
-std::optional<QImage> exportedIcon(const QString& name) {
+std::optional<QImage> exportedIcon(const std::string& name) {
     for (const auto& installation : {sandboxfolders::flatpakUserInstallation(), sandboxfolders::flatpakSystemInstallation()}) {
-        QDir theme(QString::fromStdString(installation + "/exports/share/icons/hicolor"));
-        if (!theme.exists()) continue;
-        QString best;
+        const std::string theme = installation + "/exports/share/icons/hicolor";
+        DIR* folders = ::opendir(theme.c_str());
+        if (!folders) continue;
+        std::string best;
         int bestSize = 0;
-        for (const auto& folder : theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            int size = folder.section(QLatin1Char('x'), 0, 0).toInt();
-            QString path = theme.filePath(folder + QStringLiteral("/apps/") + name + QStringLiteral(".png"));
-            if (size > bestSize && QFileInfo::exists(path)) {
+        while (const dirent* folder = ::readdir(folders)) {
+            int size = std::atoi(folder->d_name);
+            std::string path = theme + "/" + folder->d_name + "/apps/" + name + ".png";
+            if (size > bestSize && isRegular(path)) {
                 best = path;
                 bestSize = size;
             }
         }
-        if (!best.isEmpty()) return fromFile(best);
-        QString scalable = theme.filePath(QStringLiteral("scalable/apps/") + name + QStringLiteral(".svg"));
-        if (QFileInfo::exists(scalable)) return fromFile(scalable);
+        ::closedir(folders);
+        if (!best.empty()) return fromFile(best);
+        std::string scalable = theme + "/scalable/apps/" + name + ".svg";
+        if (isRegular(scalable)) return fromFile(scalable);
     }
     return std::nullopt;
 }
@@ -222,7 +223,7 @@ std::optional<QImage> applicationIcon(const std::string& iconValue) {
     // A name, never a path below the theme folders.
     if (iconValue.find('/') != std::string::npos || iconValue.front() == '.') return std::nullopt;
     if (auto image = fromTheme(iconValue)) return image;
-    if (auto image = exportedIcon(QString::fromStdString(iconValue))) return image;
+    if (auto image = exportedIcon(iconValue)) return image;
     // Older programs install their icons beside the theme, in pixmaps.
     for (const char* extension : {".png", ".svg", ".xpm"}) {
         std::string path = "/usr/share/pixmaps/" + iconValue + extension;
