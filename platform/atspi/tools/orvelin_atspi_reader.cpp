@@ -1,7 +1,8 @@
-// Answers `orvelin_atspi_url`: the address of the page shown in the active window of one
-// browser, read over the accessibility bus on one connection kept for as long as checks
-// keep coming. Started by the first check with the socket already bound; ends after
-// `idleSeconds` without a check, or when the accessibility bus goes away.
+// Answers the program's page checks (`platform/atspi/KeptReaderClient`): the address of the
+// page shown in the active window of one browser, read over the accessibility bus on one
+// connection kept for as long as checks keep coming. Started by the first check with the
+// socket already bound; ends after `idleSeconds` without a check, or when the accessibility
+// bus goes away.
 //
 // Chromium crashes when its tree is searched or its objects' attributes are asked for while
 // the address bar's popup rebuilds its part of the tree, so the page is reached without
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <map>
 #include <optional>
 #include <vector>
@@ -24,7 +26,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/atspi/tools/ReaderSocket.h"
+#include "platform/atspi/ReaderSocket.h"
 #include "platform/procfs/ProcessExecutable.h"
 
 namespace {
@@ -272,10 +274,17 @@ void refuseAll(int listener, const char* reason) {
 
 int main(int argc, char** argv) {
     if (argc != 4 || std::strcmp(argv[1], "--listen-fd") != 0) {
-        std::fprintf(stderr, "usage: %s --listen-fd FD EXECUTABLE-NAME (started by orvelin_atspi_url)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --listen-fd FD EXECUTABLE-NAME (started by the program's page check)\n", argv[0]);
         return 2;
     }
     int listener = std::atoi(argv[2]);
+    if (listener < 3 || ::fcntl(listener, F_GETFD) < 0) return 2;
+    // The process that started this one waits for its child: it ends at once, and the
+    // reader lives on without a parent to reap it.
+    if (pid_t child = ::fork(); child != 0) ::_exit(child < 0 ? 1 : 0);
+    // Nothing inherited besides the socket and the standard descriptors.
+    ::close_range(3, static_cast<unsigned>(listener) - 1, 0);
+    ::close_range(static_cast<unsigned>(listener) + 1, ~0u, 0);
     ::fcntl(listener, F_SETFD, FD_CLOEXEC);
     std::signal(SIGPIPE, SIG_IGN);
 
