@@ -101,7 +101,7 @@ measure() {
   if [ "$label" = "browser in front" ]; then
     extra+=$(awk -v p="$ns" -v c="$child_ns" -v r="$reader_ns" -v b="$baseline_ns" -v n=$((seconds / 2)) -v s="$seconds" \
       'BEGIN { t = p + c + r; printf "; with helpers %.3f %% = %.2fx the terminal stretch (%.3f %%); page check in the program %.3f ms",
-               100 * t / 1e9 / s, b > 0 ? t / b : 0, 100 * b / 1e9 / s, (p - b) / 1e6 / n }')
+               100 * t / 1e9 / s, (b > 0 ? t / b : 0), 100 * b / 1e9 / s, (p - b) / 1e6 / n }')
   fi
   awk -v l="$label" -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" -v ns="$ns" -v w="$woken" \
       -v rss="$(kib VmRSS "/proc/$app_pid/status")" -v pss="$(kib Pss "/proc/$app_pid/smaps_rollup")" \

@@ -12,6 +12,7 @@
 #include "platform/atspi/KeptReaderClient.h"
 #include "platform/atspi/ReaderSocket.h"
 #include "platform/scripts/PageScriptRunner.h"
+#include "platform/x11/XcbWindowList.h"
 
 namespace {
 
@@ -58,5 +59,32 @@ void pageScriptRun(benchmark::State& state) {
     ::close(listener);
 }
 BENCHMARK(pageScriptRun)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The other half of a check in the program: the on-screen window list, taken at every
+// check (with each window's process named from /proc). Needs a display; run under Xvfb
+// with a few windows open.
+void windowListRead(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    x11::XcbWindowList windows;
+    std::size_t count = 0;
+    for (auto _ : state) {
+        auto list = windows.onScreenWindows();
+        if (!list) {
+            state.SkipWithError("no window list");
+            break;
+        }
+        count = list->size();
+        benchmark::DoNotOptimize(list);
+    }
+    state.counters["windows"] = static_cast<double>(count);
+}
+BENCHMARK(windowListRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -256,11 +256,21 @@ gboolean onConnection(gint listener, GIOCondition, gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-gboolean onTick(gpointer data) {
+// Wakes when the last check may be `idleSeconds` old, not at every second: a reader kept
+// for a browser in front should cost its checks and little else.
+gboolean onIdleDeadline(gpointer data) {
     auto* reader = static_cast<Reader*>(data);
-    bool idle = g_get_monotonic_time() - reader->lastCheck > static_cast<gint64>(idleSeconds) * G_USEC_PER_SEC;
-    if (idle || g_dbus_connection_is_closed(reader->bus)) g_main_loop_quit(reader->loop);
-    return G_SOURCE_CONTINUE;
+    gint64 left = reader->lastCheck + static_cast<gint64>(idleSeconds) * G_USEC_PER_SEC - g_get_monotonic_time();
+    if (left <= 0) {
+        g_main_loop_quit(reader->loop);
+        return G_SOURCE_REMOVE;
+    }
+    g_timeout_add(static_cast<guint>(left / 1000 + 1), onIdleDeadline, reader);
+    return G_SOURCE_REMOVE;
+}
+
+void onBusClosed(GDBusConnection*, gboolean, GError*, gpointer data) {
+    g_main_loop_quit(static_cast<Reader*>(data)->loop);
 }
 
 // Without a bus there is nothing to keep running for: the waiting checks get the reason.
@@ -299,8 +309,9 @@ int main(int argc, char** argv) {
     reader.loop = g_main_loop_new(nullptr, FALSE);
     reader.lastCheck = g_get_monotonic_time();
     g_unix_fd_add(listener, G_IO_IN, onConnection, &reader);
-    g_timeout_add_seconds(1, onTick, &reader);
-    g_main_loop_run(reader.loop);
+    g_timeout_add_seconds(idleSeconds, onIdleDeadline, &reader);
+    g_signal_connect(bus, "closed", G_CALLBACK(onBusClosed), &reader);
+    if (!g_dbus_connection_is_closed(bus)) g_main_loop_run(reader.loop);
     // Give up the name before anything else: a check arriving now starts a new reader.
     ::close(listener);
     g_main_loop_unref(reader.loop);
