@@ -121,6 +121,8 @@ TEST(KeptReaderClient, StartsTheReaderWhenNoneRunsAndLeavesNoChild) {
         EXPECT_EQ(errno, ECHILD);
     }
 
+    // A session of its own: the reader above may still be giving up its name.
+    privateSession("missing-reader");
     KeptReaderClient missing("/nonexistent/orvelin_atspi_reader");
     atspi::PageAnswer answer = missing.frontPage("fake-browser");
     EXPECT_FALSE(answer.found);
