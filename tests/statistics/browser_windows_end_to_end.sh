@@ -49,5 +49,5 @@ for round in 1 2 3; do
   expect "$second" two.html
   expect "$first" one.html
 done
-[ "$(pgrep -c -f 'orvelin_atspi_reader --listen-fd')" -eq 1 ] || fail "not one kept reader"
+[ "$(pgrep -c -f -- "$helpers/orvelin_atspi_reader --listen-fd")" -eq 1 ] || fail "not one kept reader"  # of this build: other sessions may run theirs
 echo "browser windows end to end: ok"
