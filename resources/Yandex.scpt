@@ -1,4 +1,5 @@
-#!/bin/sh
-# Prints the address of the page in the active window of yandex_browser, read over the
-# accessibility bus by the helper program.
-exec "${ORVELIN_HELPERS:?}/orvelin_atspi_url" yandex_browser
+# The address of the page in the active window of yandex_browser, asked of the kept
+# accessibility reader. Run by the program at every page check (see ARCHITECTURE.md).
+reader atspi
+application yandex_browser
+return address

@@ -2,7 +2,8 @@
 # Does reading a browser's page over the accessibility bus make it crash while the user
 # types into its address bar? Each run starts a private Xvfb, window manager and session
 # bus, the browser with accessibility on at a local page, and (unless --reader none) runs
-# the browser's script resource every --period seconds, as the program's polling does;
+# the browser's script resource every --period seconds with the program's page-script
+# runner (tests/orvelin_page_script of the build), as the program's polling does;
 # then types three addresses into the address bar and looks whether the browser is still
 # alive. Prints one line per run and the crash count.
 #
@@ -34,6 +35,7 @@ case $browser in
   firefox-esr) script=Firefox.scpt ;;
   *) echo "unknown browser: $browser" >&2; exit 2 ;;
 esac
+[ "$reader" = none ] || [ -x "$build/tests/orvelin_page_script" ] || { echo "build the tests first (scripts/build.sh)" >&2; exit 2; }
 command -v "$browser" >/dev/null || { echo "$browser is not installed (scripts/install-deps.sh installs it)" >&2; exit 2; }
 
 if ! $one; then
@@ -64,7 +66,7 @@ reads=0
 if [ "$reader" = poll ]; then
   (
     while true; do
-      "$build/resources/$script" >>"$work/reader.log" 2>&1 || true
+      "$build/tests/orvelin_page_script" "$build/resources/$script" >>"$work/reader.log" 2>&1 || true
       sleep "$period"
     done
   ) &

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The running program's idle cost under Xvfb with a tray host, state by state: the popover
 # closed, the popover open with nothing under the pointer, and each card's details open
-# (CPU, memory, internal disk, network, connected devices), then a browser in front, whose
-# page the program checks every 2 s through the browser's script and the kept
-# accessibility reader. For each quiet stretch:
+# (CPU, memory, internal disk, network, connected devices); then, round by round in the
+# same minutes, a terminal in front (the popover closed, no browser in front) next to a
+# browser in front, whose page the program checks every 2 s with the browser's page script
+# and the kept accessibility reader. For each quiet stretch:
 # processor time as a share of one core (utime + stime of /proc/<pid>/stat, and finer, the
 # threads' schedstat), wake-ups per second (voluntary + non-voluntary context switches,
 # summed over the threads of /proc/<pid>/task), and resident memory at its end (VmRSS,
@@ -11,10 +12,15 @@
 #
 #   scripts/idle-cost.sh [build dir] [seconds per state] [rounds] [browser]
 #
-# browser: chromium (the default), firefox-esr, or none. With a browser, the program's
-# children (the script and its client, reaped by the program: cutime + cstime) and the
-# kept reader (its own process) are counted apart, per check. The session has its own bus,
-# as a desktop session does (the accessibility bus needs one).
+# With IDLE_COST_BROWSER_ONLY=1 the popover's states are left out.
+#
+# browser: chromium (the default), firefox-esr, or none. With a browser in front, the
+# program's reaped children (cutime + cstime: every process it started and waited for) and
+# the kept reader (its own process, the same one through the stretch) are counted apart and
+# added to the program's share; the sum is compared with the program's share with the
+# terminal in front in the same round, and the difference of the program's own shares,
+# per check, is what a page check costs in the program. The session has its own bus, as a
+# desktop session does (the accessibility bus needs one).
 #
 # A thread that ends within a stretch takes its time and switches with it (Qt's pooled
 # painting threads end 30 s after their last work), so a stretch counts the threads alive
@@ -84,12 +90,19 @@ measure() {
     read -r rp0 rt0 rs0 <<<"${r0:-0 0 0}"; read -r rp1 rt1 rs1 <<<"${r1:-0 0 0}"
     [ "$rp0" != 0 ] && [ "$rp0" = "$rp1" ] || fail "no kept reader ran through the stretch (${r0:-none} / ${r1:-none})"
     extra=$(awk -v c=$((c1 - c0)) -v r=$((rt1 - rt0)) -v rs=$((rs1 - rs0)) -v hz="$hz" -v n="$checks" -v s="$seconds" \
-      'BEGIN { printf "; per check: script and client %.1f ms, reader %.2f ms (%d checks); reader %.1f wake-ups/s",
-               1000 * c / hz / n, r / 1e6 / n, n, rs / s }')
+      'BEGIN { printf "; reaped children %d ticks = %.1f ms per check; reader %.2f ms per check (%d checks), %.1f wake-ups/s",
+               c, 1000 * c / hz / n, r / 1e6 / n, n, rs / s }')
+    child_ns=$(( (c1 - c0) * 1000000000 / hz )); reader_ns=$((rt1 - rt0))
   fi
   # New threads count from zero; threads gone meanwhile are not in the second reading.
   read -r ns woken < <(awk 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
       { n += $2 - ns[$1]; w += $3 - sw[$1] } END { printf "%.0f %.0f\n", n, w }' "$work/threads0" "$work/threads1")
+  last_ns=$ns
+  if [ "$label" = "browser in front" ]; then
+    extra+=$(awk -v p="$ns" -v c="$child_ns" -v r="$reader_ns" -v b="$baseline_ns" -v n=$((seconds / 2)) -v s="$seconds" \
+      'BEGIN { t = p + c + r; printf "; with helpers %.3f %% = %.2fx the terminal stretch (%.3f %%); page check in the program %.3f ms",
+               100 * t / 1e9 / s, (b > 0 ? t / b : 0), 100 * b / 1e9 / s, (p - b) / 1e6 / n }')
+  fi
   awk -v l="$label" -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" -v ns="$ns" -v w="$woken" \
       -v rss="$(kib VmRSS "/proc/$app_pid/status")" -v pss="$(kib Pss "/proc/$app_pid/smaps_rollup")" \
       -v th="$(ls /proc/"$app_pid"/task | wc -l)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
@@ -105,6 +118,7 @@ names=("cpu details" "memory details" "disk details" "network details" "devices 
 start_app
 sleep 5  # start-up and the first samples
 for round in $(seq 1 "$rounds"); do
+  [ "${IDLE_COST_BROWSER_ONLY:-0}" = 1 ] && break
   log "round $round of $rounds"
   measure "popover closed"
   open_popup
@@ -128,21 +142,41 @@ for round in $(seq 1 "$rounds"); do
   sleep 2  # past the settling second
 done
 
-# A browser in front at a local page: the program checks its address every 2 s.
+# A terminal in front, then a browser in front at a local page (the program checks its
+# address every 2 s), round by round, so both stretches share the machine's minutes.
 if [ "$browser" != none ]; then
   page_server index
+  xterm -geometry 80x24+950+0 -e sleep infinity &
+  tray_pids+=($!)
+  terminal=""
+  for _ in $(seq 1 100); do
+    terminal=$(xdotool search --onlyvisible --class xterm 2>/dev/null | tail -1 || true)
+    [ -n "$terminal" ] && break
+    sleep 0.1
+  done
+  [ -n "$terminal" ] || fail "no terminal window"
   start_browser "$browser" "http://localhost:$port/index.html"
   wait_for 'grep -q "GET /index.html" "$work/http.log"' 30 "$browser did not load the page"
   # The first checks start the reader and find the page.
   wait_for '[ -n "$(reader)" ]' 30 "no kept reader started"
-  sleep 6
-  for round in $(seq 1 "$rounds"); do measure "browser in front"; done
+  for round in $(seq 1 "$rounds"); do
+    xdotool windowactivate --sync "$terminal" 2>/dev/null || xdotool windowactivate "$terminal"
+    sleep 3
+    measure "terminal in front"
+    baseline_ns=$last_ns
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowactivate "$window"
+    # A reader ended while the terminal was in front: the first check starts a new one.
+    wait_for '[ -n "$(reader)" ]' 30 "no kept reader started"
+    sleep 5
+    measure "browser in front"
+  done
 fi
 
 if [ "$rounds" -gt 1 ]; then
   echo "medians over $rounds rounds (range):"
-  states=("popover closed" "popover open" "${names[@]}")
-  [ "$browser" != none ] && states+=("browser in front")
+  states=()
+  [ "${IDLE_COST_BROWSER_ONLY:-0}" = 1 ] || states=("popover closed" "popover open" "${names[@]}")
+  [ "$browser" != none ] && states+=("terminal in front" "browser in front")
   for state in "${states[@]}"; do
     grep -F "$state:" "$results" | python3 -c '
 import re, statistics, sys
@@ -152,12 +186,15 @@ cpu = [float(re.search(r"= ([0-9.]+) %\)", l).group(1)) for l in rows]
 wake = [float(re.search(r"([0-9.]+) wake-ups/s", l).group(1)) for l in rows]
 print(f"  {state:18s} {statistics.median(cpu):.3f} % ({min(cpu):.3f}-{max(cpu):.3f}) of one core (schedstat); "
       f"{statistics.median(wake):.1f} ({min(wake):.1f}-{max(wake):.1f}) wake-ups/s")
-checks = [re.search(r"script and client ([0-9.]+) ms, reader ([0-9.]+) ms", l) for l in rows]
-if all(checks):
-    client = [float(m.group(1)) for m in checks]
-    kept = [float(m.group(2)) for m in checks]
-    print(f"  {state:18s} per check: script and client {statistics.median(client):.1f} ms ({min(client):.1f}-{max(client):.1f}), "
-          f"reader {statistics.median(kept):.2f} ms ({min(kept):.2f}-{max(kept):.2f})")
+checks = [re.search(r"with helpers ([0-9.]+) % = ([0-9.]+)x.*page check in the program ([-0-9.]+) ms", l) for l in rows]
+if rows and all(checks):
+    ratio = [float(m.group(2)) for m in checks]
+    check = [float(m.group(3)) for m in checks]
+    reader = [float(re.search(r"reader ([0-9.]+) ms per check", l).group(1)) for l in rows]
+    children = [int(re.search(r"reaped children ([0-9]+) ticks", l).group(1)) for l in rows]
+    print(f"  {state:18s} with helpers {statistics.median(ratio):.2f}x ({min(ratio):.2f}-{max(ratio):.2f}) the terminal stretch; "
+          f"page check in the program {statistics.median(check):.3f} ms ({min(check):.3f}-{max(check):.3f}); "
+          f"reader {statistics.median(reader):.2f} ms per check; reaped children {sum(children)} ticks in all")
 ' "$state"
   done
 fi

@@ -16,6 +16,8 @@ run_packages=(
   libblkid-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-xinput-dev libxcb-res0-dev libxcb-screensaver0-dev
   libatspi2.0-dev at-spi2-core dbus
+  # The kept accessibility reader speaks the bus through libdbus's blocking calls.
+  libdbus-1-dev
   # Wayland sessions: the client library, the protocol files and their scanner, Qt's
   # Wayland platform plugin.
   libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland

@@ -1,15 +1,23 @@
 #include "statistics/BrowserEnvironment.h"
 
 #include "core/Resources.h"
-#include "platform/process/ProcessScriptRunner.h"
+#include "platform/atspi/KeptReaderClient.h"
+#include "platform/scripts/PageScriptRunner.h"
 #include "platform/session/DesktopSession.h"
 #include "statistics/DispatchPollingTimer.h"
+
+std::shared_ptr<scripts::IScriptRunner> BrowserEnvironment::pageScriptRunner() {
+    // Below the polling period, so a browser that does not answer delays no second check.
+    auto atspiReader = std::make_shared<atspi::KeptReaderClient>(Resources::helperFolder() + "/orvelin_atspi_reader",
+                                                                  std::chrono::milliseconds(1500));
+    return std::make_shared<scripts::PageScriptRunner>(
+        std::map<std::string, std::shared_ptr<atspi::IPageReader>>{{"atspi", atspiReader}});
+}
 
 BrowserEnvironment BrowserEnvironment::system() {
     BrowserEnvironment environment;
     environment.windowList = DesktopSession::shared().windowList;
-    environment.scriptRunner = std::make_shared<process::ProcessScriptRunner>(
-        std::chrono::milliseconds(1500), std::map<std::string, std::string>{{"ORVELIN_HELPERS", Resources::helperFolder()}});
+    environment.scriptRunner = pageScriptRunner();
     environment.resourcePath = [](const std::string& name, const std::string& type) { return Resources::path(name, type); };
     environment.makeTimer = [](const std::string& label) { return std::make_shared<DispatchPollingTimer>(label); };
     return environment;

@@ -70,21 +70,21 @@ public:
     int calls = 0;
 };
 
-class FakeScriptRunner : public process::IScriptRunner {
+class FakeScriptRunner : public scripts::IScriptRunner {
 public:
-    process::ScriptRun run(const std::string& path) override {
+    scripts::ScriptRun run(const std::string& path) override {
         std::lock_guard lock(mutex);
         paths.push_back(path);
         if (auto it = byPath.find(path); it != byPath.end()) return it->second;
         return next;
     }
-    void prints(const std::string& text) { set({process::ScriptRun::Status::finished, text}); }
+    void prints(const std::string& text) { set({scripts::ScriptRun::Status::finished, text}); }
     // What the script resource of that name prints ("Chrome", "Firefox", ...).
     void printsFor(const std::string& resource, const std::string& text) {
         std::lock_guard lock(mutex);
-        byPath["/res/" + resource + ".scpt"] = {process::ScriptRun::Status::finished, text};
+        byPath["/res/" + resource + ".scpt"] = {scripts::ScriptRun::Status::finished, text};
     }
-    void set(process::ScriptRun run) {
+    void set(scripts::ScriptRun run) {
         std::lock_guard lock(mutex);
         next = std::move(run);
     }
@@ -94,9 +94,9 @@ public:
     }
 
     std::mutex mutex;
-    process::ScriptRun next{process::ScriptRun::Status::finished, ""};
+    scripts::ScriptRun next{scripts::ScriptRun::Status::finished, ""};
     std::vector<std::string> paths;
-    std::map<std::string, process::ScriptRun> byPath;
+    std::map<std::string, scripts::ScriptRun> byPath;
 };
 
 // The fakes wired into an environment; every timer made is kept, newest last.

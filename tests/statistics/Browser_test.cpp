@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <fstream>
 #include <thread>
 
 #include "BrowserFakes.h"
+#include "platform/scripts/PageScriptRunner.h"
 #include "statistics/Browser.h"
 
 using namespace browserfakes;
@@ -181,9 +184,9 @@ TEST_F(MonitorFixture, MissingScriptReportsAtTheFirstCheckOfEveryStart) {
 }
 
 TEST_F(MonitorFixture, ScriptFailuresAreReportedAndPollingGoesOnWithoutTheUnreadablePage) {
-    using Status = process::ScriptRun::Status;
+    using Status = scripts::ScriptRun::Status;
     struct Case {
-        process::ScriptRun run;
+        scripts::ScriptRun run;
         BrowserError error;
     };
     const Case cases[] = {
@@ -267,4 +270,112 @@ TEST_F(MonitorFixture, ChecksOnTheirQueueRaceStartsAndStopsFromTheMainThread) {
     // Once stopped from the main thread, nothing brings an address back.
     EXPECT_EQ(browser->url().value(), std::nullopt);
     EXPECT_EQ(urlTexts().back(), "none");
+}
+
+namespace {
+
+// A page reader that answers what the test says and records whom it was asked about.
+class FakePageReader : public atspi::IPageReader {
+public:
+    atspi::PageAnswer frontPage(const std::string& application) override {
+        std::lock_guard lock(mutex);
+        asked.push_back(application);
+        return answer;
+    }
+    std::mutex mutex;
+    atspi::PageAnswer answer{true, "https://a.test/1"};
+    std::vector<std::string> asked;
+};
+
+// The chrome monitor with its script resource a real file, run by the page-script runner.
+struct ScriptFileFixture : MonitorFixture {
+    QTemporaryDir dir;
+    std::shared_ptr<FakePageReader> reader = std::make_shared<FakePageReader>();
+    std::string scriptPath() const { return dir.filePath("Chrome.scpt").toStdString(); }
+    void write(const std::string& text) { std::ofstream(scriptPath(), std::ios::trunc) << text; }
+
+    void SetUp() override {}
+    void makeWithFiles() {
+        auto environment = fakes.environment();
+        environment.scriptRunner = std::make_shared<scripts::PageScriptRunner>(
+            std::map<std::string, std::shared_ptr<atspi::IPageReader>>{{"atspi", reader}});
+        std::string folder = dir.path().toStdString();
+        environment.resourcePath = [folder](const std::string& name, const std::string& type) -> std::optional<std::string> {
+            std::string path = folder + "/" + name + "." + type;
+            if (std::ifstream(path)) return path;
+            return std::nullopt;
+        };
+        subscriptions.clear();
+        browser = Browser::make(BrowserType::chrome, environment);
+        browser->url().sink([this](const std::optional<QUrl>& u) {
+            std::lock_guard lock(mutex);
+            urls.push_back(u);
+        }).store(subscriptions);
+        browser->onError().sink([this](const AppError& e) {
+            std::lock_guard lock(mutex);
+            errors.push_back(e);
+        }).store(subscriptions);
+        std::lock_guard lock(mutex);
+        urls.clear();
+    }
+};
+
+constexpr const char* chromeScript = "# the page of chromium's active window\nreader atspi\napplication chromium\nreturn address\n";
+
+}  // namespace
+
+TEST_F(ScriptFileFixture, TheResourceIsRunInTheProgramAndReadAgainAtEveryCheck) {
+    write(chromeScript);
+    makeWithFiles();
+    fakes.windows->showOnly("chromium");
+    browser->startMonitoringUrl();
+    tick();
+    EXPECT_EQ(urlTexts(), Texts{"https://a.test/1"});
+
+    // Edited between two checks: the next check runs the new text.
+    write("reader atspi\napplication chromium-beta\nreturn address\n");
+    reader->answer = {true, "https://a.test/2"};
+    tick();
+    EXPECT_EQ(urlTexts(), (Texts{"https://a.test/1", "https://a.test/2"}));
+    EXPECT_EQ(reader->asked, (std::vector<std::string>{"chromium", "chromium-beta"}));
+    EXPECT_TRUE(takeErrors().empty());
+}
+
+TEST_F(ScriptFileFixture, EachFailureOfTheScriptIsReportedAsItsError) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> script;  // none: no resource file
+        atspi::PageAnswer answer;
+        BrowserError error;
+        bool keepsPolling;
+    };
+    const Case cases[] = {
+        {"missing resource", std::nullopt, {true, "https://a.test/1"},
+         BrowserError::notFoundAppleScriptForUrlMonitoring(), false},
+        {"unknown command", std::string("reader atspi\napplication chromium\nreturn address\nwait 2\n"),
+         {true, "https://a.test/1"}, BrowserError::appleScriptExecute(), true},
+        {"syntax error", std::string("reader atspi chromium\nreturn address\n"), {true, "https://a.test/1"},
+         BrowserError::appleScriptExecute(), true},
+        {"a shell script", std::string("#!/bin/sh\nexec orvelin_atspi_url chromium\n"), {true, "https://a.test/1"},
+         BrowserError::appleScriptExecute(), true},
+        {"failing run", std::string(chromeScript), {false, "no active window of chromium"},
+         BrowserError::appleScriptExecute("no active window of chromium"), true},
+        {"empty result", std::string(chromeScript), {true, ""}, BrowserError::appleScriptResultIsNull(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(scriptPath().c_str());
+        if (c.script) write(*c.script);
+        reader->answer = c.answer;
+        makeWithFiles();
+        fakes.windows->showOnly("chromium");
+        browser->startMonitoringUrl();
+        tick();
+        auto errors = takeErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], AppError::browser(c.error));
+        EXPECT_EQ(browser->isPolling(), c.keepsPolling);
+        EXPECT_EQ(urlTexts(), c.keepsPolling ? Texts{} : Texts{"none"});
+        browser->stopMonitoringUrl();
+    }
 }

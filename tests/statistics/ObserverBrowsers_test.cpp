@@ -334,7 +334,7 @@ TEST_F(ObserverBrowsersTest, SpansCreditTheTimeToThePageInFrontAndTheBuildThatSh
             } else if (kind == "unreadable") {
                 {
                     std::lock_guard lock(fakes.scripts->mutex);
-                    fakes.scripts->byPath["/res/" + a + ".scpt"] = {process::ScriptRun::Status::failed,
+                    fakes.scripts->byPath["/res/" + a + ".scpt"] = {scripts::ScriptRun::Status::failed,
                                                                     "the page has no address"};
                 }
                 check(a);
@@ -423,7 +423,7 @@ TEST_F(ObserverBrowsersTest, ReturningToAPollingBrowserRestartsItAndClosesItsSpa
 
 TEST_F(ObserverBrowsersTest, MonitorErrorsArePrintedWithTheBrowserNameAndTheErrorValue) {
     auto chromium = activate("chromium");
-    fakes.scripts->set({process::ScriptRun::Status::failed, "no active window of chromium"});
+    fakes.scripts->set({scripts::ScriptRun::Status::failed, "no active window of chromium"});
     ::testing::internal::CaptureStdout();
     chromium->fire();
     fakes.windows->set(std::vector<x11::WindowInfo>{});
@@ -443,7 +443,7 @@ TEST_F(ObserverBrowsersTest, AnErrorRepeatedByEveryCheckIsPrintedOncePerStartOfI
         "Browser chromium error: browser(type: appleScriptExecute(comment: Optional(\"no active window of "
         "chromium\")))\n";
     auto fireWith = [&](const std::shared_ptr<FakeTimer>& timer, const std::string& reason, int times) {
-        fakes.scripts->set({process::ScriptRun::Status::failed, reason});
+        fakes.scripts->set({scripts::ScriptRun::Status::failed, reason});
         for (int i = 0; i < times; ++i) timer->fire();
     };
 

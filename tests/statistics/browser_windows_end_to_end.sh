@@ -6,6 +6,7 @@
 set -euo pipefail
 resources=$1
 helpers=$2
+page_script=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 command -v chromium >/dev/null || { echo "chromium is not installed (scripts/install-deps.sh --tests installs it)"; exit 1; }
 
@@ -19,7 +20,7 @@ start_browser chromium "http://localhost:$port/one.html"
 first=$window
 wait_for 'grep -q "GET /one.html" "$work/http.log"' 30 "chromium did not load page one"
 
-check() { "$resources/Chrome.scpt" 2>&1 || true; }
+check() { "$page_script" "$resources/Chrome.scpt" 2>&1 || true; }
 # expect WINDOW PAGE: that window activated, the check answers its page (Chromium
 # updates its accessibility states shortly after the window manager's switch).
 expect() {
@@ -48,5 +49,5 @@ for round in 1 2 3; do
   expect "$second" two.html
   expect "$first" one.html
 done
-[ "$(pgrep -c -f 'orvelin_atspi_reader --listen-fd')" -eq 1 ] || fail "not one kept reader"
+[ "$(pgrep -c -f -- "$helpers/orvelin_atspi_reader --listen-fd")" -eq 1 ] || fail "not one kept reader"  # of this build: other sessions may run theirs
 echo "browser windows end to end: ok"

@@ -1,44 +1,51 @@
-// Answers `orvelin_atspi_url`: the address of the page shown in the active window of one
-// browser, read over the accessibility bus on one connection kept for as long as checks
-// keep coming. Started by the first check with the socket already bound; ends after
-// `idleSeconds` without a check, or when the accessibility bus goes away.
+// Answers the program's page checks (`platform/atspi/KeptReaderClient`): the address of the
+// page shown in the active window of one browser, read over the accessibility bus on one
+// connection kept for as long as checks keep coming. Started by the first check with the
+// socket already bound; ends after `idleSeconds` without a check, or when the accessibility
+// bus goes away.
 //
 // Chromium crashes when its tree is searched or its objects' attributes are asked for while
 // the address bar's popup rebuilds its part of the tree, so the page is reached without
 // walking anything: the active frame's "embeds" relation names the document it shows, and
 // that document is asked for its address only.
+//
+// The bus is spoken through libdbus's blocking calls in this one thread: a check is three
+// calls, each one write and one read, with no worker thread to hand replies over (GDBus
+// cost about 25 wake-ups per check).
 
-#include <gio/gio.h>
-#include <glib-unix.h>
+#include <dbus/dbus.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <map>
 #include <optional>
-#include <vector>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
-#include "platform/atspi/tools/ReaderSocket.h"
+#include "platform/atspi/ReaderSocket.h"
 #include "platform/browsers/BrowserExecutables.h"
 #include "platform/procfs/ProcessExecutable.h"
 
 namespace {
 
-constexpr guint idleSeconds = 10;
+constexpr int idleSeconds = 10;
 // Stay well inside the caller's time-out when a browser does not answer.
 constexpr int callTimeoutMs = 400;
 
 // Values of the accessibility protocol.
 constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
 constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
-constexpr guint stateActive = 1;
-constexpr guint relationEmbeds = 13;
+constexpr dbus_uint32_t stateActive = 1;
+constexpr dbus_uint32_t relationEmbeds = 13;
 
 struct Answer {
     bool found = false;
@@ -50,11 +57,35 @@ struct Reference {
     std::string path;
 };
 
+// A reply, released with its holder.
+struct Reply {
+    DBusMessage* message = nullptr;
+    explicit Reply(DBusMessage* m) : message(m) {}
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    ~Reply() {
+        if (message) dbus_message_unref(message);
+    }
+    explicit operator bool() const { return message != nullptr; }
+};
+
+// The (so) structure under the iterator.
+Reference referenceAt(DBusMessageIter* structure) {
+    DBusMessageIter field;
+    dbus_message_iter_recurse(structure, &field);
+    const char* name = "";
+    const char* path = "";
+    dbus_message_iter_get_basic(&field, &name);
+    dbus_message_iter_next(&field);
+    dbus_message_iter_get_basic(&field, &path);
+    return {name, path};
+}
+
 // Plain method calls on the accessibility bus: no event subscriptions and no object cache,
 // so nothing of the browser's tree is asked for or kept besides the few objects below.
 class FrontPageReader {
 public:
-    FrontPageReader(GDBusConnection* bus, std::string browser) : bus_(bus), browser_(std::move(browser)) {}
+    FrontPageReader(DBusConnection* bus, std::string browser) : bus_(bus), browser_(std::move(browser)) {}
 
     Answer read() {
         // The window that was active at the last check mostly still is: three calls instead
@@ -71,51 +102,57 @@ public:
     }
 
 private:
-    // The reply, or null with the reason in `failure` when one is asked for.
-    GVariant* call(const Reference& object, const char* interface, const char* method, GVariant* parameters,
-                   const char* replyType, std::string* failure = nullptr) {
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(bus_, object.bus.c_str(), object.path.c_str(), interface, method,
-                                                      parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                      callTimeoutMs, nullptr, &error);
-        if (error && failure) *failure = error->message;
-        g_clear_error(&error);
+    // The reply when it has the signature asked for; else none, with the reason in
+    // `failure` when one is asked for.
+    DBusMessage* call(const Reference& object, const char* interface, const char* method, const char* signature,
+                      const char* argument = nullptr, std::string* failure = nullptr) {
+        DBusMessage* message = dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), interface, method);
+        if (!message) return nullptr;
+        dbus_message_set_auto_start(message, FALSE);
+        if (argument) dbus_message_append_args(message, DBUS_TYPE_STRING, &argument, DBUS_TYPE_INVALID);
+        DBusError error;
+        dbus_error_init(&error);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus_, message, callTimeoutMs, &error);
+        dbus_message_unref(message);
+        if (!reply) {
+            if (failure) *failure = error.message ? error.message : "no reply";
+            dbus_error_free(&error);
+            return nullptr;
+        }
+        if (!dbus_message_has_signature(reply, signature)) {
+            if (failure) *failure = "the reply is of another type";
+            dbus_message_unref(reply);
+            return nullptr;
+        }
         return reply;
     }
 
     std::vector<Reference> children(const Reference& object) {
         std::vector<Reference> found;
-        GVariant* reply = call(object, accessibleInterface, "GetChildren", nullptr, "(a(so))");
+        Reply reply(call(object, accessibleInterface, "GetChildren", "a(so)"));
         if (!reply) return found;
-        GVariantIter* iter = nullptr;
-        g_variant_get(reply, "(a(so))", &iter);
-        const char* name = nullptr;
-        const char* path = nullptr;
-        while (g_variant_iter_next(iter, "(&s&o)", &name, &path)) found.push_back({name, path});
-        g_variant_iter_free(iter);
-        g_variant_unref(reply);
+        DBusMessageIter iter, array;
+        dbus_message_iter_init(reply.message, &iter);
+        dbus_message_iter_recurse(&iter, &array);
+        for (; dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT; dbus_message_iter_next(&array))
+            found.push_back(referenceAt(&array));
         return found;
     }
 
     // A bus name is never handed out twice, so its process is asked for once.
     bool isBrowser(const std::string& busName) {
         if (auto known = isBrowserByBusName_.find(busName); known != isBrowserByBusName_.end()) return known->second;
-        GVariant* reply = call({"org.freedesktop.DBus", "/org/freedesktop/DBus"}, "org.freedesktop.DBus",
-                               "GetConnectionUnixProcessID", g_variant_new("(s)", busName.c_str()), "(u)");
-        guint32 pid = 0;
-        if (reply) {
-            g_variant_get(reply, "(u)", &pid);
-            g_variant_unref(reply);
-        }
+        Reply reply(call({"org.freedesktop.DBus", "/org/freedesktop/DBus"}, "org.freedesktop.DBus",
+                         "GetConnectionUnixProcessID", "u", busName.c_str()));
+        dbus_uint32_t pid = 0;
+        if (reply) dbus_message_get_args(reply.message, nullptr, DBUS_TYPE_UINT32, &pid, DBUS_TYPE_INVALID);
         // Any build of the browser: Google Chrome answers the checks of Chromium's script.
         bool matches = pid > 0 && browsers::isExecutableOf(browser_, procfs::executableNameOfProcess(pid).value_or(""));
         if (reply) isBrowserByBusName_[busName] = matches;
         // Chromium builds its tree, with its windows' states, once a client has asked the
         // application for its own bus address, as libatspi does at first contact.
         if (matches) {
-            if (GVariant* address = call({busName, rootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress",
-                                         nullptr, "(s)"))
-                g_variant_unref(address);
+            Reply address(call({busName, rootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress", "s"));
         }
         return matches;
     }
@@ -136,102 +173,103 @@ private:
     }
 
     bool isActive(const Reference& object) {
-        GVariant* reply = call(object, accessibleInterface, "GetState", nullptr, "(au)");
+        Reply reply(call(object, accessibleInterface, "GetState", "au"));
         if (!reply) return false;
-        GVariantIter* iter = nullptr;
-        g_variant_get(reply, "(au)", &iter);
-        guint32 word = 0;
-        bool active = g_variant_iter_next(iter, "u", &word) && (word & (1u << stateActive));
-        g_variant_iter_free(iter);
-        g_variant_unref(reply);
-        return active;
+        DBusMessageIter iter, array;
+        dbus_message_iter_init(reply.message, &iter);
+        dbus_message_iter_recurse(&iter, &array);
+        if (dbus_message_iter_get_arg_type(&array) != DBUS_TYPE_UINT32) return false;
+        dbus_uint32_t word = 0;
+        dbus_message_iter_get_basic(&array, &word);
+        return word & (1u << stateActive);
     }
 
     // The top-level document the frame shows, as the frame itself names it.
     std::optional<Reference> embeddedDocument(const Reference& frame) {
-        GVariant* reply = call(frame, accessibleInterface, "GetRelationSet", nullptr, "(a(ua(so)))");
+        Reply reply(call(frame, accessibleInterface, "GetRelationSet", "a(ua(so))"));
         if (!reply) return std::nullopt;
-        std::optional<Reference> document;
-        GVariant* relations = g_variant_get_child_value(reply, 0);
-        for (gsize i = 0; i < g_variant_n_children(relations) && !document; ++i) {
-            GVariant* relation = g_variant_get_child_value(relations, i);
-            guint32 type = 0;
-            GVariant* targets = nullptr;
-            g_variant_get(relation, "(u@a(so))", &type, &targets);
-            if (type == relationEmbeds && g_variant_n_children(targets) > 0) {
-                const char* name = nullptr;
-                const char* path = nullptr;
-                g_variant_get_child(targets, 0, "(&s&o)", &name, &path);
-                document = Reference{name, path};
-            }
-            g_variant_unref(targets);
-            g_variant_unref(relation);
+        DBusMessageIter iter, relations;
+        dbus_message_iter_init(reply.message, &iter);
+        dbus_message_iter_recurse(&iter, &relations);
+        for (; dbus_message_iter_get_arg_type(&relations) == DBUS_TYPE_STRUCT; dbus_message_iter_next(&relations)) {
+            DBusMessageIter relation, targets;
+            dbus_message_iter_recurse(&relations, &relation);
+            dbus_uint32_t type = 0;
+            dbus_message_iter_get_basic(&relation, &type);
+            dbus_message_iter_next(&relation);
+            dbus_message_iter_recurse(&relation, &targets);
+            if (type == relationEmbeds && dbus_message_iter_get_arg_type(&targets) == DBUS_TYPE_STRUCT)
+                return referenceAt(&targets);
         }
-        g_variant_unref(relations);
-        g_variant_unref(reply);
-        return document;
+        return std::nullopt;
     }
 
     // Chromium names the address "URI" and leaves it empty on its blank page; Firefox names
     // it "DocURL" and leaves it out for inline-data pages.
     Answer documentAddress(const Reference& document) {
         std::string failure;
-        GVariant* reply = call(document, "org.a11y.atspi.Document", "GetAttributes", nullptr, "(a{ss})", &failure);
+        Reply reply(call(document, "org.a11y.atspi.Document", "GetAttributes", "a{ss}", nullptr, &failure));
         if (!reply) return {false, "the page's address could not be read: " + failure};
-        GVariant* attributes = g_variant_get_child_value(reply, 0);
-        const char* uri = nullptr;
-        const char* docUrl = nullptr;
-        bool hasUri = g_variant_lookup(attributes, "URI", "&s", &uri);
-        g_variant_lookup(attributes, "DocURL", "&s", &docUrl);
+        DBusMessageIter iter, attributes;
+        dbus_message_iter_init(reply.message, &iter);
+        dbus_message_iter_recurse(&iter, &attributes);
+        std::optional<std::string> uri, docUrl;
+        for (; dbus_message_iter_get_arg_type(&attributes) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&attributes)) {
+            DBusMessageIter entry;
+            dbus_message_iter_recurse(&attributes, &entry);
+            const char* key = "";
+            const char* value = "";
+            dbus_message_iter_get_basic(&entry, &key);
+            dbus_message_iter_next(&entry);
+            dbus_message_iter_get_basic(&entry, &value);
+            if (!uri && std::strcmp(key, "URI") == 0) uri = value;
+            if (!docUrl && std::strcmp(key, "DocURL") == 0) docUrl = value;
+        }
         Answer answer{false, "the page has no address"};
-        if (uri && *uri) answer = {true, uri};
-        else if (docUrl && *docUrl) answer = {true, docUrl};
-        else if (hasUri) answer = {true, "about:blank"};
-        g_variant_unref(attributes);
-        g_variant_unref(reply);
+        if (uri && !uri->empty()) answer = {true, *uri};
+        else if (docUrl && !docUrl->empty()) answer = {true, *docUrl};
+        else if (uri) answer = {true, "about:blank"};
         if (answer.found && answer.text.size() > atspi_reader::addressLimit)
             answer = {false, "the address is longer than " + std::to_string(atspi_reader::addressLimit) + " bytes"};
         return answer;
     }
 
-    GDBusConnection* bus_;
+    DBusConnection* bus_;
     std::string browser_;
     std::map<std::string, bool> isBrowserByBusName_;
     std::optional<Reference> activeFrame_;
 };
 
 // The accessibility bus as libatspi finds it: the variable, else the session's launcher.
-GDBusConnection* accessibilityBus() {
+DBusConnection* accessibilityBus() {
     std::string address;
     if (const char* variable = std::getenv("AT_SPI_BUS_ADDRESS"); variable && *variable) {
         address = variable;
     } else {
-        GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, nullptr);
         if (!session) return nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                                      nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
-                                                      nullptr);
-        if (reply) {
-            const char* text = nullptr;
-            g_variant_get(reply, "(&s)", &text);
-            address = text ? text : "";
-            g_variant_unref(reply);
-        }
-        g_object_unref(session);
+        dbus_connection_set_exit_on_disconnect(session, FALSE);
+        DBusMessage* message = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+        DBusMessage* reply = message ? dbus_connection_send_with_reply_and_block(session, message, 2000, nullptr) : nullptr;
+        const char* text = nullptr;
+        if (reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text)
+            address = text;
+        if (reply) dbus_message_unref(reply);
+        if (message) dbus_message_unref(message);
+        dbus_connection_close(session);
+        dbus_connection_unref(session);
     }
     if (address.empty()) return nullptr;
-    return g_dbus_connection_new_for_address_sync(
-        address.c_str(), static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    DBusConnection* bus = dbus_connection_open_private(address.c_str(), nullptr);
+    if (!bus) return nullptr;
+    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    if (!dbus_bus_register(bus, nullptr)) {
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+        return nullptr;
+    }
+    return bus;
 }
-
-struct Reader {
-    GDBusConnection* bus;
-    FrontPageReader pages;
-    GMainLoop* loop = nullptr;
-    gint64 lastCheck = 0;
-};
 
 void send(int fd, const Answer& answer) {
     std::string message(1, answer.found ? atspi_reader::answerAddress : atspi_reader::answerReason);
@@ -245,23 +283,6 @@ void send(int fd, const Answer& answer) {
     }
 }
 
-gboolean onConnection(gint listener, GIOCondition, gpointer data) {
-    auto* reader = static_cast<Reader*>(data);
-    int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return G_SOURCE_CONTINUE;
-    if (atspi_reader::peerIsSameUser(fd)) send(fd, reader->pages.read());
-    ::close(fd);
-    reader->lastCheck = g_get_monotonic_time();
-    return G_SOURCE_CONTINUE;
-}
-
-gboolean onTick(gpointer data) {
-    auto* reader = static_cast<Reader*>(data);
-    bool idle = g_get_monotonic_time() - reader->lastCheck > static_cast<gint64>(idleSeconds) * G_USEC_PER_SEC;
-    if (idle || g_dbus_connection_is_closed(reader->bus)) g_main_loop_quit(reader->loop);
-    return G_SOURCE_CONTINUE;
-}
-
 // Without a bus there is nothing to keep running for: the waiting checks get the reason.
 void refuseAll(int listener, const char* reason) {
     ::fcntl(listener, F_SETFL, O_NONBLOCK);
@@ -269,33 +290,65 @@ void refuseAll(int listener, const char* reason) {
         send(fd, {false, reason});
 }
 
+// Reads what the bus sent besides replies (signals such as NameAcquired) and drops it.
+// False once the bus has gone away.
+bool drainBus(DBusConnection* bus) {
+    dbus_connection_read_write(bus, 0);
+    while (DBusMessage* message = dbus_connection_pop_message(bus)) dbus_message_unref(message);
+    return dbus_connection_get_is_connected(bus);
+}
+
+// Questions until `idleSeconds` pass without one or the bus goes away; the process wakes
+// for a question, for the bus, or at the idle deadline, never on a tick.
+void serve(int listener, DBusConnection* bus, FrontPageReader& pages) {
+    using Clock = std::chrono::steady_clock;
+    int busFd = -1;
+    dbus_connection_get_unix_fd(bus, &busFd);
+    auto lastCheck = Clock::now();
+    while (drainBus(bus)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastCheck + std::chrono::seconds(idleSeconds) -
+                                                                          Clock::now());
+        if (left.count() <= 0) return;
+        pollfd fds[2] = {{listener, POLLIN, 0}, {busFd, POLLIN, 0}};
+        int ready = ::poll(fds, busFd >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0 || !(fds[0].revents & POLLIN)) continue;
+        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        if (atspi_reader::peerIsSameUser(fd)) send(fd, pages.read());
+        ::close(fd);
+        lastCheck = Clock::now();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4 || std::strcmp(argv[1], "--listen-fd") != 0) {
-        std::fprintf(stderr, "usage: %s --listen-fd FD EXECUTABLE-NAME (started by orvelin_atspi_url)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --listen-fd FD EXECUTABLE-NAME (started by the program's page check)\n", argv[0]);
         return 2;
     }
     int listener = std::atoi(argv[2]);
+    if (listener < 3 || ::fcntl(listener, F_GETFD) < 0) return 2;
+    // The process that started this one waits for its child: it ends at once, and the
+    // reader lives on without a parent to reap it.
+    if (pid_t child = ::fork(); child != 0) ::_exit(child < 0 ? 1 : 0);
+    // Nothing inherited besides the socket and the standard descriptors.
+    ::close_range(3, static_cast<unsigned>(listener) - 1, 0);
+    ::close_range(static_cast<unsigned>(listener) + 1, ~0u, 0);
     ::fcntl(listener, F_SETFD, FD_CLOEXEC);
     std::signal(SIGPIPE, SIG_IGN);
 
-    GDBusConnection* bus = accessibilityBus();
+    DBusConnection* bus = accessibilityBus();
     if (!bus) {
         refuseAll(listener, "no accessibility bus");
         return 1;
     }
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
-
-    Reader reader{bus, FrontPageReader(bus, argv[3])};
-    reader.loop = g_main_loop_new(nullptr, FALSE);
-    reader.lastCheck = g_get_monotonic_time();
-    g_unix_fd_add(listener, G_IO_IN, onConnection, &reader);
-    g_timeout_add_seconds(1, onTick, &reader);
-    g_main_loop_run(reader.loop);
+    FrontPageReader pages(bus, argv[3]);
+    serve(listener, bus, pages);
     // Give up the name before anything else: a check arriving now starts a new reader.
     ::close(listener);
-    g_main_loop_unref(reader.loop);
-    g_object_unref(bus);
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
     return 0;
 }
