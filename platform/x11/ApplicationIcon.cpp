@@ -1,14 +1,22 @@
 #include "platform/x11/ApplicationIcon.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QPainter>
+#include <QSettings>
+#include <QSvgRenderer>
 #include <algorithm>
 
 namespace {
 
 // Scalable icons have no natural size; they are drawn at this one.
 constexpr int kScalableSize = 256;
+// An index.theme is outside data: bounded before it is read.
+constexpr qint64 kMaxIndexBytes = 1 << 20;
+constexpr qsizetype kMaxThemeFolders = 1000;
 
 std::optional<QImage> largest(const QIcon& icon) {
     if (icon.isNull()) return std::nullopt;
@@ -23,13 +31,51 @@ std::optional<QImage> largest(const QIcon& icon) {
     return image;
 }
 
+// Drawn with QtSvg itself, not through Qt's SVG image and icon plugins: Debian 13 ships
+// those in a package of their own that nothing pulls in, and without them an application
+// with only a scalable icon (xterm) had none.
+std::optional<QImage> fromSvg(const QString& path) {
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid()) return std::nullopt;
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
+    QImage image(kScalableSize, kScalableSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image;
+}
+
 std::optional<QImage> fromFile(const QString& path) {
+    if (path.endsWith(QLatin1String(".svg"))) return fromSvg(path);
     QImageReader reader(path);
-    if (reader.size().isValid() && !path.endsWith(QLatin1String(".svg"))) {
+    if (reader.size().isValid()) {
         QImage image = reader.read();
         if (!image.isNull()) return image;
     }
     return largest(QIcon(path));
+}
+
+// The scalable image of a theme name in the theme, else in hicolor: the SVG file in one
+// of the folders the theme's index lists.
+std::optional<QString> scalableInTheme(const QString& name) {
+    QStringList themes{QIcon::themeName()};
+    if (!themes.contains(QStringLiteral("hicolor"))) themes << QStringLiteral("hicolor");
+    for (const auto& base : QIcon::themeSearchPaths()) {
+        for (const auto& theme : themes) {
+            QDir dir(base + QLatin1Char('/') + theme);
+            QFileInfo index(dir.filePath(QStringLiteral("index.theme")));
+            if (!index.isFile() || index.size() > kMaxIndexBytes) continue;
+            QSettings settings(index.filePath(), QSettings::IniFormat);
+            QStringList folders = settings.value(QStringLiteral("Icon Theme/Directories")).toStringList();
+            folders << settings.value(QStringLiteral("Icon Theme/ScaledDirectories")).toStringList();
+            for (const auto& folder : folders.mid(0, kMaxThemeFolders)) {
+                QString path = dir.filePath(folder + QLatin1Char('/') + name + QLatin1String(".svg"));
+                if (QFileInfo(path).isFile()) return path;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -43,6 +89,9 @@ std::optional<QImage> applicationIcon(const std::string& iconValue) {
     }
     if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
     if (auto image = largest(QIcon::fromTheme(value))) return image;
+    if (auto path = scalableInTheme(value)) {
+        if (auto image = fromSvg(*path)) return image;
+    }
     // Older programs install their icons beside the theme, in pixmaps.
     for (const char* extension : {".png", ".svg", ".xpm"}) {
         QString path = QStringLiteral("/usr/share/pixmaps/") + value + QLatin1String(extension);
