@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -56,12 +57,32 @@ std::optional<QImage> fromFile(const QString& path) {
     return largest(QIcon(path));
 }
 
+QString envOr(const char* name, const QString& fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? QString::fromLocal8Bit(value) : fallback;
+}
+
+// Qt's own search path, then the icon-theme folders of the XDG base directories: without a
+// desktop's platform theme (offscreen, a bare X session) Qt searches only its resources.
+QStringList themeFolders() {
+    QStringList folders = QIcon::themeSearchPaths();
+    const QString home = envOr("HOME", QStringLiteral("/tmp"));
+    QStringList data{envOr("XDG_DATA_HOME", home + QLatin1String("/.local/share"))};
+    data << envOr("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    QStringList xdg{home + QLatin1String("/.icons")};
+    for (const auto& dir : data) xdg << dir + QLatin1String("/icons");
+    for (const auto& folder : xdg) {
+        if (!folders.contains(folder)) folders << folder;
+    }
+    return folders;
+}
+
 // The scalable image of a theme name in the theme, else in hicolor: the SVG file in one
 // of the folders the theme's index lists.
 std::optional<QString> scalableInTheme(const QString& name) {
     QStringList themes{QIcon::themeName()};
     if (!themes.contains(QStringLiteral("hicolor"))) themes << QStringLiteral("hicolor");
-    for (const auto& base : QIcon::themeSearchPaths()) {
+    for (const auto& base : themeFolders()) {
         for (const auto& theme : themes) {
             QDir dir(base + QLatin1Char('/') + theme);
             QFileInfo index(dir.filePath(QStringLiteral("index.theme")));
