@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the program needs: what building and running take
+# Installs the Debian 12 or 13 packages the program needs: what building and running take
 # (./scripts/run.sh), and with --tests also the test toolchain (./scripts/test.sh).
 # Uses sudo when not root; with neither, says what is missing and what to run.
 # A new package goes into the set that needs it, with a line on what for.
 set -euo pipefail
 
+# The release, from os-release: a few packages are named differently on each.
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+case $release in
+  # qt6-charts-dev needs Qt's OpenGL CMake package, which Debian 12's qt6-base-dev does not
+  # bring; Debian 13's has it (and only provides the old name).
+  bookworm) qt_opengl_dev=(libqt6opengl6-dev) ;;
+  *) qt_opengl_dev=() ;;
+esac
+
 # Building and running the program, including the headless session run.sh starts when
 # there is no display (Xvfb, openbox, tint2; xdpyinfo, xprop and xdotool wait for them).
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  # qt6-charts-dev needs Qt's OpenGL CMake package, which qt6-base-dev does not bring.
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-charts-dev "${qt_opengl_dev[@]}" qt6-svg-dev libgl-dev
   libplist-dev libsqlite3-dev
   # libblkid reads disk labels where udev's by-label links are missing.
   libblkid-dev

@@ -24,6 +24,16 @@ struct Node {
     }
 };
 
+// Buffers libplist wrote out: 2.3 frees them all with plist_mem_free and dropped the
+// per-format functions.
+#ifdef ORVELIN_PLIST_HAS_MEM_FREE
+void freeXml(char* out) { plist_mem_free(out); }
+void freeBinary(char* out) { plist_mem_free(out); }
+#else
+void freeXml(char* out) { plist_to_xml_free(out); }
+void freeBinary(char* out) { plist_to_bin_free(out); }
+#endif
+
 // Binary property lists: walks the object table the way libplist will, without
 // recursion, and refuses what it could not parse safely or quickly: nesting deeper than
 // the limit (libplist recurses per level), more objects than the limit (a shared object
@@ -400,7 +410,7 @@ Bytes toXml(const Value& value) {
     Bytes bytes;
     if (out) {
         bytes.assign(out, out + length);
-        plist_to_xml_free(out);
+        freeXml(out);
     }
     return bytes;
 }
@@ -413,7 +423,7 @@ Bytes toBinary(const Value& value) {
     Bytes bytes;
     if (out) {
         bytes.assign(out, out + length);
-        plist_to_bin_free(out);
+        freeBinary(out);
     }
     return bytes;
 }

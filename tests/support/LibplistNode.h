@@ -37,7 +37,11 @@ inline plist::Bytes binaryOf(plist_t node) {
     uint32_t length = 0;
     plist_to_bin(node, &out, &length);
     plist::Bytes bytes(out, out + length);
+#ifdef ORVELIN_PLIST_HAS_MEM_FREE
+    plist_mem_free(out);
+#else
     plist_to_bin_free(out);
+#endif
     return bytes;
 }
 
