@@ -334,6 +334,8 @@ TEST_F(DesktopEntryIndexTest, AKeptIndexFollowsEntriesAddedRemovedAndFoldersThat
     index.refresh({system});
     EXPECT_EQ(program("/usr/bin/viewer"), "");
     EXPECT_EQ(program("/usr/bin/player"), "system/player.desktop");
+}
+
 // Flatpak's and Snap's exported entries are found also where the session's XDG_DATA_DIRS
 // leaves them out, after the folders it names; a folder it names keeps its place.
 TEST(DesktopEntryIndexFolders, SandboxExportsAreSearchedLikeTheOthers) {
