@@ -16,15 +16,24 @@ std::string executableFolder() {
     return QFileInfo(QString::fromLocal8Bit(buffer)).absolutePath().toStdString();
 }
 
+// The build tree keeps the resources in a folder "resources" beside the executable.
+bool inBuildTree(const std::string& executableFolder) {
+    return QFileInfo(QString::fromStdString(executableFolder + "/resources")).isDir();
+}
+
+std::string installed(const std::string& executableFolder, const char* fromBin) {
+    return QDir::cleanPath(QString::fromStdString(executableFolder) + "/" + fromBin).toStdString();
+}
+
 }  // namespace
 
 namespace Resources {
 
 std::string folder() {
     if (const char* env = std::getenv("ORVELIN_RESOURCES"); env && *env) return env;
-    std::string local = executableFolder() + "/resources";
-    if (QFileInfo(QString::fromStdString(local)).isDir()) return local;
-    return ORVELIN_INSTALL_RESOURCES;
+    std::string here = executableFolder();
+    if (inBuildTree(here)) return here + "/resources";
+    return installed(here, ORVELIN_RESOURCES_FROM_BIN);
 }
 
 std::optional<std::string> path(const std::string& name, const std::string& type) {
@@ -35,9 +44,9 @@ std::optional<std::string> path(const std::string& name, const std::string& type
 
 std::string helperFolder() {
     if (const char* env = std::getenv("ORVELIN_HELPERS"); env && *env) return env;
-    std::string local = executableFolder();
-    if (QFileInfo(QString::fromStdString(local + "/resources")).isDir()) return local;
-    return ORVELIN_LIBEXEC_DIR;
+    std::string here = executableFolder();
+    if (inBuildTree(here)) return here;
+    return installed(here, ORVELIN_HELPERS_FROM_BIN);
 }
 
 }  // namespace Resources

@@ -4,13 +4,16 @@
 #include <string>
 
 // The application's resources: the folder "resources" next to the executable in the
-// build tree, or the installed share folder. ORVELIN_RESOURCES moves it.
+// build tree, or the installed share folder found from the executable's folder
+// (../share/...). ORVELIN_RESOURCES moves it.
 namespace Resources {
 
 std::string folder();
 // The resource's path (name + "." + type), or nullopt when there is no such file.
 std::optional<std::string> path(const std::string& name, const std::string& type);
-// The folder of helper programs the program starts (next to the executable when built).
+// The folder of helper programs the program starts: next to the executable when built,
+// the installed libexec folder found from the executable's (../libexec/...) otherwise.
+// ORVELIN_HELPERS moves it.
 std::string helperFolder();
 
 }  // namespace Resources
