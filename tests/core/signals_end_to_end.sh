@@ -41,11 +41,14 @@ for signal in TERM INT HUP; do
   expect_emptied "SIG$signal"
 done
 
-# caught_by PID SIGNAL_NUMBER: whether the process has a handler of its own for the signal
-# (its bit in SigCgt). Before that a signal meets the default disposition, still in the
-# loader, before any of the program's code runs.
+# caught_by PID SIGNAL_NUMBER: whether the program runs in that process (no longer the
+# forked shell, whose own traps it shares until the exec) and has a handler of its own for
+# the signal (its bit in SigCgt). Before that a signal meets the default disposition,
+# still in the loader, before any of the program's code runs.
+program=$(readlink -f "$app")
 caught_by() {
   local key mask
+  [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$program" ] || return 1
   while read -r key mask; do
     [ "$key" = SigCgt: ] && return $(( (0x$mask >> ($2 - 1) & 1) == 0 ))
   done <"/proc/$1/status" 2>/dev/null
