@@ -28,6 +28,20 @@ end_process() {
   kill -KILL "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
 }
+# end_strays: ends what is still running of this run although no one stopped it, said by
+# name: processes that detached themselves (a page reader, a browser's crash handler) are
+# known by the scratch folder in their environment. Builtins only, so the search starts no
+# process that it would find itself.
+end_strays() {
+  local environ pid entries
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}; pid=${pid%/environ}
+    mapfile -d '' entries <"$environ" 2>/dev/null || continue
+    [[ " ${entries[*]} " == *" TMPDIR=$TMPDIR "* ]] || continue
+    echo "(left running, ended: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null))" >&2
+    end_process "$pid"
+  done
+}
 tray_cleanup() {
   if declare -F on_cleanup >/dev/null; then on_cleanup || true; fi
   # The program writes its settings while it quits: it is gone before its folder goes.
@@ -36,6 +50,7 @@ tray_cleanup() {
   # The bus last: the accessibility bus and the readers it serves end with it.
   [ -n "$DBUS_PID" ] && end_process "$DBUS_PID"
   end_headless_session
+  end_strays
   rm -f "${leftover_files[@]}"
   if [ -n "${KEEP_WORK:-}" ]; then echo "work: $work"; else rm -rf "$work"; fi
   return 0

@@ -79,6 +79,23 @@ kwin_script() {
   dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null
   dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript string:"$1" >/dev/null
 }
+kwin_has_count=0
+# kwin_has APP_ID: whether KWin manages a window of that application id (its script's
+# answer is a line of kwin.log).
+kwin_has() {
+  kwin_has_count=$((kwin_has_count + 1))
+  local tag="has$kwin_has_count"
+  kwin_script "$tag" "var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
+var n = 0;
+for (var i = 0; i < all.length; ++i) if (String(all[i].resourceClass) === '$1') ++n;
+print('$tag: ' + n + ' windows');"
+  for _ in $(seq 1 10); do
+    grep -q "$tag: [1-9][0-9]* windows" "$work/kwin.log" && return 0
+    grep -q "$tag: 0 windows" "$work/kwin.log" && return 1
+    sleep 0.1
+  done
+  return 1
+}
 kwin_focus_count=0
 # kwin_focus APP_ID: activates the window of that application id (kwin.log tells how many
 # windows the script saw).
