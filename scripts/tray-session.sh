@@ -36,7 +36,7 @@ end_strays() {
   local environ pid entries
   for environ in /proc/[0-9]*/environ; do
     pid=${environ#/proc/}; pid=${pid%/environ}
-    mapfile -d '' entries <"$environ" 2>/dev/null || continue
+    mapfile -d '' entries 2>/dev/null <"$environ" || continue
     [[ " ${entries[*]} " == *" TMPDIR=$TMPDIR "* ]] || continue
     echo "(left running, ended: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null))" >&2
     end_process "$pid"
@@ -85,13 +85,14 @@ start_session_bus() {
 # own_processes PROGRAM: the processes running that executable (a full path) on the
 # script's own session bus, one pid a line. Such processes may have left the script's
 # process tree (the page reader detaches itself); those of other sessions are not ours.
+# Builtins only: a process started per entry of /proc takes seconds on a busy machine.
 own_processes() {
-  local status pid
-  for status in /proc/[0-9]*/status; do
-    pid=${status#/proc/}; pid=${pid%/status}
-    [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$1" ] || continue
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null \
-      | grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" && echo "$pid"
+  local exe pid entries
+  for exe in /proc/[0-9]*/exe; do
+    [[ $exe -ef $1 ]] || continue
+    pid=${exe#/proc/}; pid=${pid%/exe}
+    mapfile -d '' entries 2>/dev/null <"/proc/$pid/environ" || continue
+    [[ " ${entries[*]} " == *" DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS "* ]] && echo "$pid"
   done
   return 0
 }
