@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
 # Sourced: when there is no display, starts Xvfb with a window manager and a tray host
-# so the status item exists for real. Sets DISPLAY; HEADLESS_PIDS lists what it started.
+# so the status item exists for real. Sets DISPLAY; HEADLESS_PIDS lists what it started,
+# and end_headless_session ends it (for a subshell: trap end_headless_session EXIT).
 HEADLESS_PIDS=()
+end_headless_session() {
+  local pid i
+  # The tray host and the window manager before their server, so neither sees it go.
+  for ((i = ${#HEADLESS_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${HEADLESS_PIDS[i]}
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  HEADLESS_PIDS=()
+}
 if [ -z "${DISPLAY:-}" ]; then
   # Xvfb picks a free display itself and writes its number to the given descriptor.
   # "-noreset": the server otherwise resets when its last client leaves (the xdpyinfo

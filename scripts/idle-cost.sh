@@ -55,8 +55,7 @@ child_ticks() { awk '{ print $16 + $17 }' "/proc/$app_pid/stat"; }
 # over its threads, nothing when none runs.
 reader() {
   local p
-  for p in $(pgrep -f -- "$build/orvelin_atspi_reader" || true); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" || continue
+  for p in $(own_processes "$(realpath "$build")/orvelin_atspi_reader"); do
     echo "$p $(cat /proc/"$p"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }') $(cat /proc/"$p"/task/*/status 2>/dev/null | awk '/ctxt_switches:/ { s += $2 } END { print s }')"
     return 0
   done

@@ -5,15 +5,21 @@
 #
 # Needs: root (the repository); app (the program) for start_app. Sets: work (a scratch
 # folder, removed on exit unless KEEP_WORK is set), DISPLAY, ORVELIN_DATA_BASE,
-# ORVELIN_GROUP_CONTAINER, HOME. Processes put into tray_pids are stopped on exit; a
-# function named on_cleanup, if the script defines one, runs first.
+# ORVELIN_GROUP_CONTAINER, HOME, TMPDIR, XDG_RUNTIME_DIR. Processes put into tray_pids are
+# stopped on exit and files put into leftover_files removed once they are; a function
+# named on_cleanup, if the script defines one, runs first.
 work=$(mktemp -d)
-# Before the X session: its window manager and tray host must not write to a real home.
+# Before the X session: its window manager and tray host must not write to a real home,
+# and what they and the browsers put into the temporary and runtime folders (Chromium's
+# singleton folder, Qt's /tmp/runtime-$USER) goes with the scratch folder.
 export ORVELIN_DATA_BASE=$work/data ORVELIN_GROUP_CONTAINER=$work/group HOME=$work/home
+export TMPDIR=$work/tmp XDG_RUNTIME_DIR=$work/xdg-runtime
+mkdir -m 700 "$TMPDIR" "$XDG_RUNTIME_DIR"
 unset DISPLAY
 source "$root/scripts/headless-session.sh"
 app_pid=""
 tray_pids=()
+leftover_files=()
 DBUS_PID=""
 # end_process PID: terminates a child and waits (5 s at most) until it is gone.
 end_process() {
@@ -22,13 +28,30 @@ end_process() {
   kill -KILL "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
 }
+# end_strays: ends what is still running of this run although no one stopped it, said by
+# name: processes that detached themselves (a page reader, a browser's crash handler) are
+# known by the scratch folder in their environment. Builtins only, so the search starts no
+# process that it would find itself.
+end_strays() {
+  local environ pid entries
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}; pid=${pid%/environ}
+    mapfile -d '' entries 2>/dev/null <"$environ" || continue
+    [[ " ${entries[*]} " == *" TMPDIR=$TMPDIR "* ]] || continue
+    echo "(left running, ended: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null))" >&2
+    end_process "$pid"
+  done
+}
 tray_cleanup() {
   if declare -F on_cleanup >/dev/null; then on_cleanup || true; fi
   # The program writes its settings while it quits: it is gone before its folder goes.
   [ -n "$app_pid" ] && end_process "$app_pid"
   for pid in "${tray_pids[@]}"; do end_process "$pid"; done
-  for pid in "${HEADLESS_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -n "$DBUS_PID" ] && kill "$DBUS_PID" 2>/dev/null || true
+  # The bus last: the accessibility bus and the readers it serves end with it.
+  [ -n "$DBUS_PID" ] && end_process "$DBUS_PID"
+  end_headless_session
+  end_strays
+  rm -f "${leftover_files[@]}"
   if [ -n "${KEEP_WORK:-}" ]; then echo "work: $work"; else rm -rf "$work"; fi
   return 0
 }
@@ -57,6 +80,32 @@ start_session_bus() {
   wait_for '[ -s "$work/bus.address" ]' 30 "the session bus did not start"
   DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
   export DBUS_SESSION_BUS_ADDRESS
+}
+
+# own_processes PROGRAM: the processes running that executable (a full path) on the
+# script's own session bus, one pid a line. Such processes may have left the script's
+# process tree (the page reader detaches itself); those of other sessions are not ours.
+# Builtins only: a process started per entry of /proc takes seconds on a busy machine.
+own_processes() {
+  local exe pid entries
+  for exe in /proc/[0-9]*/exe; do
+    [[ $exe -ef $1 ]] || continue
+    pid=${exe#/proc/}; pid=${pid%/exe}
+    mapfile -d '' entries 2>/dev/null <"/proc/$pid/environ" || continue
+    [[ " ${entries[*]} " == *" DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS "* ]] && echo "$pid"
+  done
+  return 0
+}
+
+# focus WINDOW: activates the window and waits until the window manager has made it the
+# active one, so what is typed next goes there (an activation can be lost on a loaded
+# machine, and "--sync" then waits in vain or gives up).
+focus() {
+  for _ in $(seq 1 20); do
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowactivate "$1" >/dev/null 2>&1 || true
+    for _ in $(seq 1 5); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
+  done
+  fail "window $1 did not get the focus"
 }
 
 # The program's mapped windows.

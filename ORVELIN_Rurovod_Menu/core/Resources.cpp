@@ -24,15 +24,23 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The build tree keeps the resources in a folder "resources" beside the executable.
+bool inBuildTree(const std::string& executableFolder) { return isDirectory(executableFolder + "/resources"); }
+
+// The "../" steps stay in the path: the kernel resolves them, and the bytes stay as given.
+std::string installed(const std::string& executableFolder, const char* fromBin) {
+    return executableFolder + "/" + fromBin;
+}
+
 }  // namespace
 
 namespace Resources {
 
 std::string folder() {
     if (const char* env = std::getenv("ORVELIN_RESOURCES"); env && *env) return env;
-    std::string local = executableFolder() + "/resources";
-    if (isDirectory(local)) return local;
-    return ORVELIN_INSTALL_RESOURCES;
+    std::string here = executableFolder();
+    if (inBuildTree(here)) return here + "/resources";
+    return installed(here, ORVELIN_RESOURCES_FROM_BIN);
 }
 
 std::optional<std::string> path(const std::string& name, const std::string& type) {
@@ -50,9 +58,9 @@ std::optional<std::vector<std::uint8_t>> contents(const std::string& name, const
 
 std::string helperFolder() {
     if (const char* env = std::getenv("ORVELIN_HELPERS"); env && *env) return env;
-    std::string local = executableFolder();
-    if (isDirectory(local + "/resources")) return local;
-    return ORVELIN_LIBEXEC_DIR;
+    std::string here = executableFolder();
+    if (inBuildTree(here)) return here;
+    return installed(here, ORVELIN_HELPERS_FROM_BIN);
 }
 
 }  // namespace Resources

@@ -62,5 +62,5 @@ JS
     sleep 0.2
   done
   [ -n "$window" ] || fail "no $browser window"
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowactivate "$window" || true
+  focus "$window"
 }

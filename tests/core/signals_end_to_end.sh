@@ -41,12 +41,32 @@ for signal in TERM INT HUP; do
   expect_emptied "SIG$signal"
 done
 
-# During start-up: before the status item is there.
+# caught_by PID SIGNAL_NUMBER: whether the program runs in that process (no longer the
+# forked shell, whose own traps it shares until the exec) and has a handler of its own for
+# the signal (its bit in SigCgt). Before that a signal meets the default disposition,
+# still in the loader, before any of the program's code runs.
+program=$(readlink -f "$app")
+caught_by() {
+  local key mask
+  [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$program" ] || return 1
+  while read -r key mask; do
+    [ "$key" = SigCgt: ] && return $(( (0x$mask >> ($2 - 1) & 1) == 0 ))
+  done <"/proc/$1/status" 2>/dev/null
+  return 1
+}
+
+# During start-up: as soon as the handler is there, before the status item is.
 cache_breakdown
 "$app" >"$work/out.log" 2>"$work/err.log" &
 app_pid=$!
-sleep 0.3
+hup=$(kill -l HUP)
+deadline=$((SECONDS + 20))
+until caught_by "$app_pid" "$hup"; do
+  kill -0 "$app_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || fail "SIGHUP during start-up: the program never caught it"
+  sleep 0.005
+done
 kill -HUP "$app_pid"
+[ -z "$(windows)" ] || echo "(the status item was there before SIGHUP: start-up was quicker than the check)"
 wait_exit "SIGHUP during start-up"
 [ "$rc" -eq 0 ] || fail "SIGHUP during start-up: exit status $rc"
 expect_emptied "SIGHUP during start-up"

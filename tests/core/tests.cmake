@@ -16,3 +16,7 @@ set_tests_properties(core.popover_focus_end_to_end PROPERTIES
 add_test(NAME core.single_copy_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/single_copy_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
 set_tests_properties(core.single_copy_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# An install to a scratch prefix, run from there with no folder named.
+add_test(NAME core.install_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_end_to_end.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(core.install_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)

@@ -25,7 +25,7 @@ check() { "$page_script" "$resources/Chrome.scpt" 2>&1 || true; }
 # updates its accessibility states shortly after the window manager's switch).
 expect() {
   local page=$2
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"
+  focus "$1"
   wait_for '[ "$(check)" = "http://localhost:$port/$page" ]' 10 "not $page with window $1 in front: $(check)"
 }
 expect "$first" one.html
@@ -39,7 +39,7 @@ for _ in $(seq 1 100); do
   sleep 0.2
 done
 [ -n "$second" ] || fail "no second chromium window"
-xdotool windowactivate --sync "$second" 2>/dev/null || true
+focus "$second"
 xdotool key --window "$second" ctrl+l
 xdotool type --delay 20 "http://localhost:$port/two.html"
 xdotool key Return
@@ -49,5 +49,6 @@ for round in 1 2 3; do
   expect "$second" two.html
   expect "$first" one.html
 done
-[ "$(pgrep -c -f -- "$helpers/orvelin_atspi_reader --listen-fd")" -eq 1 ] || fail "not one kept reader"  # of this build: other sessions may run theirs
+readers=$(own_processes "$helpers/orvelin_atspi_reader" | wc -l)
+[ "$readers" -eq 1 ] || fail "not one kept reader: $readers"
 echo "browser windows end to end: ok"

@@ -86,9 +86,8 @@ for _ in $(seq 1 150); do
 done
 [ -n "$window" ] || fail "no chromium window"
 
-activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"; }
-activate "$term"
-activate "$window"
+focus "$term"
+focus "$window"
 # Polling every 2 s: the page is current once a check has read it; give it a few checks.
 wait_for 'grep -q "GET /one.html" "$work/http.log"' 10 "chromium did not load page one"
 sleep 5
@@ -109,7 +108,7 @@ sleep 3
 go "about:blank"
 wait_for 'alive && [ "$(rows stats_url)" -ge 3 ]' 15 "no row after going to the blank page"
 sleep 3
-activate "$term"
+focus "$term"
 sleep 3
 alive
 

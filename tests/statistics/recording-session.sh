@@ -61,6 +61,9 @@ start_program_on_movable_clock() {
   LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1 FAKETIME_TIMESTAMP_FILE=$work/clock-offset \
     FAKETIME_NO_CACHE=1 "$program" >"$work/out.log" 2>&1 &
   app_pid=$!
+  # The library keeps its shared state under the first process's pid in /dev/shm (never
+  # anywhere else), and removes it only when that process returns from main.
+  leftover_files+=("/dev/shm/faketime_shm_$app_pid" "/dev/shm/sem.faketime_sem_$app_pid")
 }
 # idle_then INPUT...: no input for 400 s of the program's clock, then the input; until the
 # span it ends is a row.

@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
 source "$root/scripts/tray-session.sh"
 source "$(dirname "$0")/recording-session.sh"
-activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"; sleep 0.5; }
+activate() { focus "$1"; sleep 0.5; }  # half a second in front
 
 start_session_bus
 

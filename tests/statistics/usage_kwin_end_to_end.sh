@@ -33,7 +33,7 @@ wait_for_table stats_application 10
 
 QT_QPA_PLATFORM=wayland "$window_program" kitty >/dev/null 2>&1 &
 tray_pids+=($!)
-sleep 1
+wait_for 'kwin_has kitty' 20 "KWin shows no window of kitty"
 QT_QPA_PLATFORM=wayland "$work/bin/second_window" org.example.Second >/dev/null 2>&1 &
 tray_pids+=($!)
 # KWin may keep a new window from taking the focus (focus stealing prevention): activate

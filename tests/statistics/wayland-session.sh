@@ -8,12 +8,16 @@
 # by their full paths and get a runtime folder of their own (Firefox refuses to run as
 # root with a runtime folder of another user).
 
+# as_compositor_user COMMAND...: runs it, in the background, as the compositor's user; sets
+# compositor_pid. Each step execs the next, so the pid is the compositor's own and
+# stopping it stops the compositor (a backgrounded shell function would be a subshell
+# of its own, and only that would end).
 as_compositor_user() {
-  if [ "$(id -u)" -eq 0 ]; then
-    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/compositor" "$@"
-  else
-    env HOME="$work/compositor" "$@"
-  fi
+  local as=(env HOME="$work/compositor")
+  [ "$(id -u)" -eq 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${as[@]}")
+  "${as[@]}" "$@" &
+  compositor_pid=$!
+  tray_pids+=($compositor_pid)
 }
 
 # make_runtime_dir [for-nobody]
@@ -37,8 +41,7 @@ output HEADLESS-1 resolution 1280x800
 CONF
   chmod 644 "$work/sway.conf"
   WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    as_compositor_user sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-  tray_pids+=($!)
+    as_compositor_user sway -c "$work/sway.conf" >"$work/sway.log" 2>&1
   wait_for 'ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1 && [ -S "$XDG_RUNTIME_DIR/wayland-1" ]' 20 \
     "Sway did not start"
   export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-1
@@ -75,6 +78,23 @@ kwin_script() {
     string:"$work/$1.js" string:"$1" >/dev/null
   dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null
   dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript string:"$1" >/dev/null
+}
+kwin_has_count=0
+# kwin_has APP_ID: whether KWin manages a window of that application id (its script's
+# answer is a line of kwin.log).
+kwin_has() {
+  kwin_has_count=$((kwin_has_count + 1))
+  local tag="has$kwin_has_count"
+  kwin_script "$tag" "var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
+var n = 0;
+for (var i = 0; i < all.length; ++i) if (String(all[i].resourceClass) === '$1') ++n;
+print('$tag: ' + n + ' windows');"
+  for _ in $(seq 1 10); do
+    grep -q "$tag: [1-9][0-9]* windows" "$work/kwin.log" && return 0
+    grep -q "$tag: 0 windows" "$work/kwin.log" && return 1
+    sleep 0.1
+  done
+  return 1
 }
 kwin_focus_count=0
 # kwin_focus APP_ID: activates the window of that application id (kwin.log tells how many
