@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include <QDir>
@@ -268,10 +269,17 @@ for (name,) in rows:
     icon = os.path.join(sys.argv[2], hashlib.md5(name.encode("utf-8")).hexdigest() + ".png")
     print(name.encode("unicode_escape").decode("ascii"), os.path.isfile(icon))
 )";
-    QProcess python;
-    python.start(ORVELIN_PYTHON3, {"-c", reader, QString::fromStdString(StatisticsDatabase::path()),
-                                   QString::fromStdString(FolderPaths::icons())});
-    ASSERT_TRUE(python.waitForFinished(20000));
-    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(python.readAllStandardOutput().toStdString(), "caf\\ufffd-tool True\ngr\\xfc\\xdfe True\n");
+    // popen rather than QProcess: its child never runs our code, also under ThreadSanitizer.
+    const std::string script = FolderPaths::icons() + "/../read-names.py";
+    std::ofstream(script) << reader;
+    auto quoted = [](const std::string& text) { return "'" + text + "'"; };
+    std::string command = std::string(ORVELIN_PYTHON3) + " " + quoted(script) + " " +
+                          quoted(StatisticsDatabase::path()) + " " + quoted(FolderPaths::icons());
+    FILE* python = ::popen(command.c_str(), "r");
+    ASSERT_NE(python, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, python)) output.append(buffer, n);
+    EXPECT_EQ(::pclose(python), 0);
+    EXPECT_EQ(output, "caf\\ufffd-tool True\ngr\\xfc\\xdfe True\n");
 }
