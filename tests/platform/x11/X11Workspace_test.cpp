@@ -234,9 +234,18 @@ TEST(X11Workspace, WindowsAreCreditedToTheProcessTheServerKnows) {
         wm.activate(window);
         ASSERT_TRUE(testsupport::waitUntil([&] { return activations.size() == 1; }));
         ASSERT_TRUE(activations[0].has_value());
-        EXPECT_EQ(activations[0]->executableURL, c.executable);
+        // Run inside a chroot, the kernel names a sandboxed client's file from the machine's
+        // root: the chroot's folder stands before the path.
+        auto samePath = [](const std::optional<std::string>& got, const std::optional<std::string>& want) {
+            if (!got || !want || *got == *want) return got == want;
+            return got->size() > want->size() && want->front() == '/' &&
+                   got->compare(got->size() - want->size(), want->size(), *want) == 0;
+        };
+        EXPECT_TRUE(samePath(activations[0]->executableURL, c.executable))
+            << activations[0]->executableURL.value_or("(none)") << " for " << c.executable.value_or("(none)");
         EXPECT_EQ(activations[0]->name, c.applicationName);
-        EXPECT_EQ(activations[0]->bundleURL, c.bundle);
+        EXPECT_TRUE(samePath(activations[0]->bundleURL, c.bundle))
+            << activations[0]->bundleURL.value_or("(none)") << " for " << c.bundle.value_or("(none)");
         EXPECT_EQ(activations[0]->icon ? std::optional<QSize>(activations[0]->icon->size()) : std::nullopt, c.icon);
         client.closeWriteChannel();
         client.waitForFinished(5000);
