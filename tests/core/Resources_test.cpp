@@ -37,21 +37,7 @@ TEST(ResourceReaders, ResourcesPlantedAsFifosDevicesOrHugeFilesAreRefusedWithout
     std::ofstream(resources.path("valid-list.json"), std::ios::binary) << R"({"im": ["chat.desktop"]})";
     std::ofstream(resources.path("valid-models.json"), std::ios::binary) << R"({"M1,1": "Model"})";
     ASSERT_EQ(::mkfifo(resources.path("fifo").c_str(), 0600), 0);
-    struct Case {
-        const char* what;
-        Planted planted;
-        const char* linkTarget;  // "valid" stands for the valid file of each reader
-        bool read;
-    };
-    const Case cases[] = {
-        {"FIFO", Planted::fifo, "", false},
-        {"device", Planted::device, "", false},
-        {"directory", Planted::directory, "", false},
-        {"huge sparse file", Planted::huge, "", false},
-        {"link to a FIFO", Planted::link, "fifo", false},
-        {"link to a valid file", Planted::link, "valid", true},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : outsidedata::kOutsideFiles) {
         SCOPED_TRACE(c.what);
         const std::string list = resources.path("cat_apps.json"), models = resources.path("mac_info.json");
         const bool valid = std::string(c.linkTarget) == "valid";

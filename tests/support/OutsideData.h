@@ -151,6 +151,24 @@ inline bool plant(Planted kind, const std::string& path, const std::string& link
     return false;
 }
 
+// What a program of the user can leave at a file a reader opens, and whether the reader
+// takes it: a link to a regular file is read, since packages install files as links.
+// linkTarget names a file of the test's folder ("valid": the test's valid file).
+struct OutsideFile {
+    const char* what;
+    Planted planted;
+    const char* linkTarget;
+    bool read;
+};
+inline constexpr OutsideFile kOutsideFiles[] = {
+    {"FIFO", Planted::fifo, "", false},
+    {"device", Planted::device, "", false},
+    {"directory", Planted::directory, "", false},
+    {"huge sparse file", Planted::huge, "", false},
+    {"link to a FIFO", Planted::link, "fifo", false},
+    {"link to a valid file", Planted::link, "valid", true},
+};
+
 // Runs the read on a thread of its own; false when it has not returned within the
 // bound. A read stuck on a FIFO is set free by opening the FIFO for writing.
 template <typename Result>

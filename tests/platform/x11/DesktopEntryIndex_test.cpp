@@ -138,23 +138,7 @@ namespace {
 
 using outsidedata::Planted;
 
-struct OutsideFile {
-    const char* what;
-    Planted planted;
-    const char* linkTarget;  // in the test folder; "" for none
-    bool read;
-};
-
-// What a program of the user can leave at a file the recorder reads; a link to a
-// regular file is read, since packages install entries and icons as links.
-const OutsideFile kOutsideFiles[] = {
-    {"FIFO", Planted::fifo, "", false},
-    {"device", Planted::device, "", false},
-    {"directory", Planted::directory, "", false},
-    {"huge sparse file", Planted::huge, "", false},
-    {"link to a FIFO", Planted::link, "fifo", false},
-    {"link to a valid file", Planted::link, "valid", true},
-};
+using outsidedata::kOutsideFiles;
 
 // Sets a variable for the scope of a test.
 class ScopedVariable {
