@@ -26,9 +26,10 @@ start_browser() {
     chromium)
       local sandbox=()
       [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-      GNOME_ACCESSIBILITY=1 "$command" "${sandbox[@]}" --user-data-dir="$profile" --no-first-run \
-        --no-default-browser-check --disable-gpu --password-store=basic --window-size=900,700 \
-        --window-position=0,0 "$url" >"$work/browser.log" 2>&1 &
+      chromium_command=(env GNOME_ACCESSIBILITY=1 "$command" "${sandbox[@]}" --user-data-dir="$profile"
+        --no-first-run --no-default-browser-check --disable-gpu --password-store=basic
+        --window-size=900,700 --window-position=0,0)
+      "${chromium_command[@]}" "$url" >"$work/browser.log" 2>&1 &
       class=chromium ;;
     firefox-esr)
       mkdir -p "$profile"
@@ -63,4 +64,10 @@ JS
   done
   [ -n "$window" ] || fail "no $browser window"
   focus "$window"
+}
+
+# open_chromium_window URL: a new window of the running Chromium at URL, handed over by its
+# singleton as a user's second launch is; no typing, which a loaded machine can lose.
+open_chromium_window() {
+  "${chromium_command[@]}" --new-window "$1" >>"$work/browser.log" 2>&1 || fail "chromium did not take the new window"
 }

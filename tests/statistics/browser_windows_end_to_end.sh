@@ -30,7 +30,7 @@ expect() {
 }
 expect "$first" one.html
 
-xdotool key --window "$first" ctrl+n
+open_chromium_window "http://localhost:$port/two.html"
 second=""
 for _ in $(seq 1 100); do
   second=$(xdotool search --onlyvisible --class chromium 2>/dev/null | grep -vx "$first" | tail -1 || true)
@@ -39,11 +39,7 @@ for _ in $(seq 1 100); do
   sleep 0.2
 done
 [ -n "$second" ] || fail "no second chromium window"
-focus "$second"
-xdotool key --window "$second" ctrl+l
-xdotool type --delay 20 "http://localhost:$port/two.html"
-xdotool key Return
-wait_for 'grep -q "GET /two.html" "$work/http.log"' 10 "chromium did not load page two"
+wait_for 'grep -q "GET /two.html" "$work/http.log"' 30 "chromium did not load page two"
 
 for round in 1 2 3; do
   expect "$second" two.html
