@@ -67,10 +67,17 @@ public:
     bool running() const { return !swaysock_.empty(); }
     void stop() { stopProcess(sway_); }
 
-    // Starts a native client (QT_QPA_PLATFORM=wayland for Qt programs).
+    // Starts a native client (QT_QPA_PLATFORM=wayland for Qt programs). It reaches Sway by
+    // the socket's full path and keeps a runtime folder of its own: Qt refuses one owned by
+    // another user (Sway's, when the test is root) and makes /tmp/runtime-<user> instead.
     void client(const QString& program, const QStringList& arguments) {
         auto process = std::make_unique<QProcess>();
         auto environment = QProcessEnvironment::systemEnvironment();
+        const QString clientRuntime = dir_.filePath("client-runtime");
+        QDir().mkpath(clientRuntime);
+        QFile::setPermissions(clientRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert("XDG_RUNTIME_DIR", clientRuntime);
+        environment.insert("WAYLAND_DISPLAY", runtime_ + "/wayland-1");
         environment.insert("QT_QPA_PLATFORM", "wayland");
         process->setProcessEnvironment(environment);
         process->setStandardOutputFile(QProcess::nullDevice());

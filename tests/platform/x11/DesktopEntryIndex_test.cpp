@@ -85,35 +85,36 @@ TEST(ApplicationIcon, LargestSizeOfAnIconFileAndNoneForUnknownNames) {
 // Debian 13 ships Qt's SVG image and icon plugins apart, and a minimal install lacks them:
 // an application whose only icon is scalable (xterm there and on Debian 12) must still
 // have one, from its theme's scalable folder or from a path. Run in a process of its own,
-// so no plugin is loaded before the library paths are emptied.
+// so no plugin is loaded before the library paths are emptied. The child's work is a
+// function of its own: std::exit skips the destructors of the scope it is called from, and
+// the scratch folder must go before it.
 TEST(ApplicationIcon, ScalableIconsWithoutQtsSvgPlugins) {
-    EXPECT_EXIT(
-        {
-            QTemporaryDir dir;
-            QCoreApplication::setLibraryPaths({dir.filePath("no-plugins")});
-            const QString icons = dir.filePath("share/icons");
-            QDir().mkpath(icons + "/hicolor/scalable/apps");
-            QDir().mkpath(icons + "/hicolor/48x48/apps");
-            std::ofstream(QString(icons + "/hicolor/index.theme").toStdString())
-                << "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n"
-                   "[48x48/apps]\nSize=48\nType=Fixed\n\n[scalable/apps]\nSize=48\nType=Scalable\n";
-            const QString svgPath = icons + "/hicolor/scalable/apps/mini.term.svg";
-            std::ofstream(svgPath.toStdString())
-                << "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='24'>"
-                   "<rect width='48' height='24' fill='#ff0000'/></svg>";
-            setenv("XDG_DATA_DIRS", dir.filePath("share").toUtf8().constData(), 1);
-            setenv("XDG_DATA_HOME", dir.filePath("none").toUtf8().constData(), 1);
-            QIcon::setThemeName("hicolor");
-            int failures = 0;
-            for (const QString& value : {QString("mini.term"), svgPath}) {
-                auto icon = applicationIcon(value.toStdString());
-                // Drawn at the scalable size with its aspect kept.
-                bool drawn = icon && icon->size() == QSize(256, 128) && icon->pixelColor(128, 64) == QColor(255, 0, 0);
-                if (!drawn) ++failures;
-            }
-            std::exit(failures);
-        },
-        ::testing::ExitedWithCode(0), "");
+    auto drawnWithoutPlugins = [] {
+        QTemporaryDir dir;
+        QCoreApplication::setLibraryPaths({dir.filePath("no-plugins")});
+        const QString icons = dir.filePath("share/icons");
+        QDir().mkpath(icons + "/hicolor/scalable/apps");
+        QDir().mkpath(icons + "/hicolor/48x48/apps");
+        std::ofstream(QString(icons + "/hicolor/index.theme").toStdString())
+            << "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n"
+               "[48x48/apps]\nSize=48\nType=Fixed\n\n[scalable/apps]\nSize=48\nType=Scalable\n";
+        const QString svgPath = icons + "/hicolor/scalable/apps/mini.term.svg";
+        std::ofstream(svgPath.toStdString())
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='24'>"
+               "<rect width='48' height='24' fill='#ff0000'/></svg>";
+        setenv("XDG_DATA_DIRS", dir.filePath("share").toUtf8().constData(), 1);
+        setenv("XDG_DATA_HOME", dir.filePath("none").toUtf8().constData(), 1);
+        QIcon::setThemeName("hicolor");
+        int failures = 0;
+        for (const QString& value : {QString("mini.term"), svgPath}) {
+            auto icon = applicationIcon(value.toStdString());
+            // Drawn at the scalable size with its aspect kept.
+            bool drawn = icon && icon->size() == QSize(256, 128) && icon->pixelColor(128, 64) == QColor(255, 0, 0);
+            if (!drawn) ++failures;
+        }
+        return failures;
+    };
+    EXPECT_EXIT(std::exit(drawnWithoutPlugins()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DesktopEntryIndexTest, AWaylandAppIdNamesItsEntryBeforeEntriesRunningTheSameProgram) {
