@@ -53,3 +53,38 @@ activate() {
   gdbus call --session -d "org.kde.StatusNotifierItem-$app_pid-1" -o /StatusNotifierItem \
     -m org.kde.StatusNotifierItem.Activate "$1" "$2" >/dev/null
 }
+
+# xfce_panel [OUTPUT]: starts xfce4-panel along the bottom edge of the monitor named
+# OUTPUT (all of the screen when none) with only its tray, in the light colours of the
+# default GTK theme; its configuration is read by xfconfd, which the session bus starts.
+# Sets panel_pid.
+xfce_panel() {
+  local xml=$HOME/.config/xfce4/xfconf/xfce-perchannel-xml
+  mkdir -p "$xml"
+  cat >"$xml/xfce4-panel.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="dark-mode" type="bool" value="false"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=8;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+${1:+      <property name=\"output-name\" type=\"string\" value=\"$1\"/>}
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+XML
+  xfce4-panel --disable-wm-check >"$work/xfce4-panel.log" 2>&1 &
+  panel_pid=$!
+  tray_pids+=("$panel_pid")
+}

@@ -25,3 +25,8 @@ add_test(NAME core.status_notifier_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/status_notifier_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
 set_tests_properties(core.status_notifier_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 120 RUN_SERIAL TRUE)
+# Two monitors with xfce4-panel on the second: the popovers stay inside its work area.
+add_test(NAME core.work_area_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/work_area_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(core.work_area_end_to_end PROPERTIES
+  ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)
