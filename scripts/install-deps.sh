@@ -40,6 +40,12 @@ test_packages=(
   libplist++-dev libplist-utils sqlite3 dbus-x11
   # xcalc is in x11-apps; xterm's fonts come from xfonts-base.
   xauth x11-apps xterm imagemagick
+  # lxqt-panel: a status-notifier host that takes no XEmbed icons (the late-panel check).
+  lxqt-panel
+  # xfce4-panel: a light panel whose tray is both XEmbed and status notifier (the tint check).
+  xfce4-panel
+  # xrandr: two monitors on one Xvfb screen (the work-area check).
+  x11-xserver-utils
   python3 openssl
   # bwrap: a window's client in a private pid namespace, as Flatpak runs programs.
   bubblewrap

@@ -1,32 +1,75 @@
 #include "core/MenuBar.h"
 
-#include <QCursor>
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QSvgRenderer>
+#include <QTimer>
 
 #include "core/Resources.h"
+#include "platform/dbus/StatusNotifierItem.h"
+#include "platform/x11/TrayColors.h"
 
 namespace {
 
-// Any artwork size becomes 24 x 24; a missing asset leaves the item without image.
-QIcon menuBarIcon() {
+// The themed icon a status-notifier host looks up and tints (resources/icons).
+const QString kSymbolicIconName = QStringLiteral("orvelin-rurovod-menu-symbolic");
+
+// The artwork "MenuBar" drawn into a square of the given side; null when it is missing.
+QImage menuBarImage(int side) {
     auto svg = Resources::contents("MenuBar", "svg");
-    if (!svg) return QIcon();
+    if (!svg) return {};
     QSvgRenderer renderer(QByteArray::fromRawData(reinterpret_cast<const char*>(svg->data()), static_cast<qsizetype>(svg->size())));
-    if (!renderer.isValid()) return QIcon();
+    if (!renderer.isValid()) return {};
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(0, 0, side, side));
+    return image;
+}
+
+// A template image: only the artwork's coverage counts, drawn in the colour given.
+QImage tinted(QImage image, const QColor& colour) {
+    if (image.isNull()) return image;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), colour);
+    return image;
+}
+
+// Any artwork size becomes 24 x 24; a missing asset leaves the item without image.
+QIcon menuBarIcon(const QColor& tint) {
     QIcon icon;
     for (int scale : {1, 2}) {
-        QPixmap pixmap(24 * scale, 24 * scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(0, 0, 24 * scale, 24 * scale));
-        painter.end();
-        icon.addPixmap(pixmap);
+        QImage image = tinted(menuBarImage(24 * scale), tint);
+        if (image.isNull()) return QIcon();
+        icon.addPixmap(QPixmap::fromImage(image));
     }
-    icon.setIsMask(true);  // a template image: the desktop may tint it
+    icon.setIsMask(true);
     return icon;
+}
+
+// Without the tray's colour: the artwork's own light grey, for the dark panels most
+// trays come with, or a dark grey where the tray shows light around the icon.
+const QColor kLightTemplate(0xF2, 0xF2, 0xF2);
+const QColor kDarkTemplate(0x2E, 0x34, 0x36);
+// The themed icon's own grey, which shows on light and dark panels alike: the image for
+// a status-notifier host that finds no icon by name, and so draws it as it is.
+const QColor kNeutralTemplate(0x80, 0x80, 0x80);
+
+// The host's screen coordinates are the display's pixels; Qt places windows in its
+// device-independent ones, which keep each screen's top-left corner.
+QPoint fromScreenPixels(QPoint pixel) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect pixels(geometry.topLeft(), geometry.size() * ratio);
+        if (pixels.contains(pixel)) return geometry.topLeft() + (pixel - geometry.topLeft()) / ratio;
+    }
+    return pixel;
 }
 
 }  // namespace
@@ -36,9 +79,48 @@ MenuBar::MenuBar() = default;
 MenuBar::~MenuBar() { didClickButtonItem_.sendCompletion(); }
 
 void MenuBar::setupStatusItem() {
+    if (installed_) return;
+    installed_ = true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        showTrayIcon();
+        return;
+    }
+    // Until the bus has said whether a watcher is there, no item: shown on the XEmbed
+    // tray first, it would be a second one the moment the watcher takes the first.
+    StatusNotifierItem::Appearance appearance{
+        QStringLiteral("ORVELIN_Rurovod_Menu"), QStringLiteral("ORVELIN"), kSymbolicIconName,
+        QString::fromStdString(Resources::folder() + "/icons"), tinted(menuBarImage(24), kNeutralTemplate)};
+    notifierItem_ = std::make_unique<StatusNotifierItem>(bus, std::move(appearance));
+    connect(notifierItem_.get(), &StatusNotifierItem::hostChanged, this, &MenuBar::hostChanged);
+    connect(notifierItem_.get(), &StatusNotifierItem::activated, this, &MenuBar::notifierActivated);
+    notifierItem_->start();
+}
+
+void MenuBar::hostChanged(bool registered) {
+    const bool first = !hostAnswered_;
+    hostAnswered_ = true;
+    if (registered) {
+        statusItem_.reset();
+        return;
+    }
+    if (first) {
+        showTrayIcon();
+        return;
+    }
+    QTimer::singleShot(kFallbackDelayMilliseconds, this, [this] {
+        if (notifierItem_ && !notifierItem_->isRegistered() && !notifierItem_->isWatcherPresent()) showTrayIcon();
+    });
+}
+
+void MenuBar::showTrayIcon() {
     if (statusItem_) return;
+    if (!trayColors_) {
+        trayColors_ = std::make_unique<x11::TrayColors>();
+        connect(trayColors_.get(), &x11::TrayColors::changed, this, &MenuBar::retint);
+    }
     statusItem_ = std::make_unique<QSystemTrayIcon>();
-    statusItem_->setIcon(menuBarIcon());
+    statusItem_->setIcon(menuBarIcon(tint_));
     statusItem_->setToolTip(QStringLiteral("ORVELIN"));
     // The XEmbed tray reports Trigger on the left button's press, so the popover opens
     // without waiting for the release; other buttons are ignored.
@@ -46,9 +128,42 @@ void MenuBar::setupStatusItem() {
         if (reason == QSystemTrayIcon::Trigger) onActionClickItem();
     });
     statusItem_->show();
+    retint();
+}
+
+void MenuBar::retint() {
+    if (!statusItem_ || !trayColors_) return;
+    if (auto foreground = trayColors_->foreground()) {
+        setTint(*foreground);
+        return;
+    }
+    // The tray tells no colour: what shows around the icon decides, once the tray has
+    // embedded it and so given it a place.
+    QTimer::singleShot(kEmbedMilliseconds, this, [this] {
+        if (!statusItem_ || !trayColors_ || trayColors_->foreground()) return;
+        const QRect at = statusItem_->geometry();
+        QScreen* screen = QGuiApplication::screenAt(at.center());
+        if (!screen || at.isEmpty()) return;
+        const qreal ratio = screen->devicePixelRatio();
+        const QPoint origin = screen->geometry().topLeft();
+        const QRect pixels(origin + (at.topLeft() - origin) * ratio, at.size() * ratio);
+        if (auto luminance = trayColors_->luminanceAround(pixels)) setTint(*luminance > 0.5 ? kDarkTemplate : kLightTemplate);
+    });
+}
+
+void MenuBar::setTint(const QColor& tint) {
+    if (tint == tint_ || !statusItem_) return;
+    tint_ = tint;
+    statusItem_->setIcon(menuBarIcon(tint_));
 }
 
 void MenuBar::onActionClickItem() {
     if (!statusItem_) return;
     didClickButtonItem_.send(StatusItemButton{statusItem_->geometry()});
+}
+
+void MenuBar::notifierActivated(QPoint position) {
+    // 0, 0 is what hosts send when they know no position: the popover goes to the pointer.
+    QRect at = position.isNull() ? QRect() : QRect(fromScreenPixels(position), QSize(1, 1));
+    didClickButtonItem_.send(StatusItemButton{at});
 }

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "core/WorkArea.h"
+
 // The popup window: frameless, closed by Qt when the user clicks outside it. Bypassing
 // the window manager, its activation sets the input focus itself: a window manager
 // ignores activation requests of unmanaged (popup) windows.
@@ -54,12 +56,11 @@ private:
 
 namespace {
 
-// Under the item when there is room, else above it (a panel at the screen's bottom).
+// Under the item when there is room, else above it (a panel at the screen's bottom);
+// inside the work area of the item's monitor, off every dock.
 QPoint placeUnder(const QRect& anchor, const QSize& size) {
     QRect item = anchor.isValid() && !anchor.isEmpty() ? anchor : QRect(QCursor::pos(), QSize(1, 1));
-    QScreen* screen = QGuiApplication::screenAt(item.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect area = WorkArea::at(item.center());
     int x = item.center().x() - size.width() / 2;
     int y = item.bottom() + 1;
     if (y + size.height() > area.bottom() + 1) y = item.top() - size.height();

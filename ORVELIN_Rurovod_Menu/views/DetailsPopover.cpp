@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/WorkArea.h"
 #include "views/Color.h"
 #include "views/ContinuousRoundedRect.h"
 #include "views/PopoverBackground.h"
@@ -71,9 +72,7 @@ void DetailsPopover::layoutForEdge(Qt::Edge edge) {
 void DetailsPopover::present() {
     if (!anchor_) return;
     QRect card(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
-    QScreen* screen = QGuiApplication::screenAt(card.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect area = WorkArea::at(card.center());
     maxBodyHeight_ = QWIDGETSIZE_MAX;
     if (bodyRect().height() > area.height() && !scroll_) {
         // The wheel scrolls it; a scroll bar would take the width the content is laid out for.

@@ -20,3 +20,18 @@ set_tests_properties(core.single_copy_end_to_end PROPERTIES TIMEOUT 120 RUN_SERI
 add_test(NAME core.install_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/install_end_to_end.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(core.install_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# The program's own status-notifier item under lxqt-panel (started after the program).
+add_test(NAME core.status_notifier_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/status_notifier_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(core.status_notifier_end_to_end PROPERTIES
+  ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 120 RUN_SERIAL TRUE)
+# Two monitors with xfce4-panel on the second: the popovers stay inside its work area.
+add_test(NAME core.work_area_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/work_area_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(core.work_area_end_to_end PROPERTIES
+  ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)
+# The item on light panels: xfce4-panel (status notifier and XEmbed), a light tint2.
+add_test(NAME core.status_item_tint_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/status_item_tint_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(core.status_item_tint_end_to_end PROPERTIES
+  ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)
