@@ -71,12 +71,15 @@ start_kwin() {
   export WAYLAND_DISPLAY=wayland-kwin
 }
 
-# kwin_script NAME TEXT: runs a KWin script once.
+# kwin_script NAME TEXT: runs a KWin script once. KWin runs a started script later, not
+# within the start call: it is unloaded only once its last line has said so in kwin.log,
+# or on a loaded machine it can be unloaded before it ran.
 kwin_script() {
-  printf '%s\n' "$2" >"$work/$1.js"
+  printf '%s\n%s\n' "$2" "print('$1 ran');" >"$work/$1.js"
   dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript \
     string:"$work/$1.js" string:"$1" >/dev/null
   dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.start >/dev/null
+  wait_for "grep -q '$1 ran' \"\$work/kwin.log\"" 20 "KWin did not run its script $1"
   dbus-send --session --print-reply --dest=org.kde.KWin /Scripting org.kde.kwin.Scripting.unloadScript string:"$1" >/dev/null
 }
 kwin_has_count=0
