@@ -39,7 +39,9 @@ QImage icon(QColor color, int size = 48) {
 }
 
 ApplicationInfoPtr span(const std::string& name, const std::string& bundle, std::optional<QImage> image = std::nullopt) {
-    return std::make_shared<OVApplicationInfo>(name, bundle, std::move(image), 12.3456789, 0.5);
+    IApplicationInfo::IconLoader loader;
+    if (image) loader = [image] { return image; };
+    return std::make_shared<OVApplicationInfo>(name, bundle, std::move(loader), 12.3456789, 0.5);
 }
 
 class MonitoringApplicationsTest : public ::testing::Test {
@@ -54,6 +56,10 @@ protected:
         recorder = std::make_unique<MonitoringApplications>(std::make_shared<ConfigGroup>(), observer, repository);
     }
     std::string iconPath(const std::string& name) { return IconFile::pathFor(name); }
+    // Spans are recorded on the recorder's queue, their icons on another.
+    void finish() {
+        ASSERT_TRUE(recorder->finishRecords(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    }
 
     ScopedHome home;
     std::shared_ptr<StatisticsWriter> writer = std::make_shared<StatisticsWriter>();
@@ -107,6 +113,7 @@ TEST(ApplicationCategories, ShippedListCategorisesRealDesktopEntries) {
 TEST_F(MonitoringApplicationsTest, SwitchOnWritesTheRowAndThePngIcon) {
     writeSwitches(true, false);
     observer->subject.send(span("xterm", "debian-xterm.desktop", icon(Qt::red)));
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     auto rows = queryStats("SELECT category, name, time_use, time_non_use, length(create_time) FROM stats_application");
     ASSERT_EQ(rows.size(), 1u);
@@ -124,6 +131,7 @@ TEST_F(MonitoringApplicationsTest, SwitchOffOrUnreadableSettingsWriteNothing) {
         writeShareConfig(settings);
         observer->subject.send(span("xterm", "debian-xterm.desktop", icon(Qt::red)));
     }
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_TRUE(queryStats("SELECT * FROM stats_application").empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(iconPath("xterm"))));
@@ -134,6 +142,7 @@ TEST_F(MonitoringApplicationsTest, FirstIconOfANameStaysAndARecordWithoutIconSti
     observer->subject.send(span("tool", "a.desktop", icon(Qt::red)));
     observer->subject.send(span("tool", "b.desktop", icon(Qt::blue, 64)));
     observer->subject.send(span("bare", "bare"));
+    finish();
     QImage stored(QString::fromStdString(iconPath("tool")));
     EXPECT_EQ(stored.size(), QSize(48, 48));
     EXPECT_EQ(stored.pixelColor(0, 0), QColor(Qt::red));
@@ -150,6 +159,7 @@ TEST_F(MonitoringApplicationsTest, BaseFolderThatCannotBeMadePrintsWhyAndKeepsTh
     std::ofstream(FolderPaths::base()) << "in the way";
     testing::internal::CaptureStdout();
     observer->subject.send(span("it's \"x\"", "x.desktop", icon(Qt::green)));
+    finish();
     EXPECT_FALSE(writer->flush(std::chrono::milliseconds(300)));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Create folder " + FolderPaths::base() + " completion with error: The file exists and is not a folder.\n");
@@ -176,6 +186,7 @@ TEST_F(MonitoringApplicationsTest, DeletedStatisticsFoldersAreMadeAgainForTheIco
         ASSERT_TRUE(QDir(QString::fromStdString(c.folder)).removeRecursively());
         testing::internal::CaptureStdout();
         observer->subject.send(span(c.deleted, "x.desktop", icon(Qt::green)));
+        finish();
         ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.lines);
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(iconPath(c.deleted))));
@@ -190,6 +201,7 @@ TEST_F(MonitoringApplicationsTest, IconIsOwnerOnlyAndNeverWrittenThroughALink) {
     const std::string victim = home.path("victim");
     ASSERT_EQ(::symlink(victim.c_str(), iconPath("linked").c_str()), 0);  // dangling
     observer->subject.send(span("linked", "l.desktop", icon(Qt::red)));
+    finish();
     ::umask(old);
     struct stat st {};
     ASSERT_EQ(::lstat(iconPath("tool").c_str(), &st), 0);
@@ -201,6 +213,7 @@ TEST_F(MonitoringApplicationsTest, IconIsOwnerOnlyAndNeverWrittenThroughALink) {
     QDir(QString::fromStdString(FolderPaths::icons())).removeRecursively();
     ASSERT_EQ(::symlink(elsewhere.c_str(), FolderPaths::icons().c_str()), 0);
     observer->subject.send(span("moved", "m.desktop", icon(Qt::red)));
+    finish();
     EXPECT_TRUE(QDir(QString::fromStdString(elsewhere)).isEmpty());
 }
 
@@ -218,6 +231,7 @@ TEST_F(MonitoringApplicationsTest, ReleasedRecorderIgnoresRecords) {
 // lock is gone, in order, with the lengths and the create_time it had when it ended.
 TEST_F(MonitoringApplicationsTest, SpansEndingUnderATenSecondLockLandAfterwardsInOrderWithoutBlocking) {
     writeSwitches(true, false);
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(StatisticsDatabase::path().c_str(), &other), SQLITE_OK);
@@ -230,12 +244,13 @@ TEST_F(MonitoringApplicationsTest, SpansEndingUnderATenSecondLockLandAfterwardsI
         std::this_thread::sleep_until(due);
         const auto started = std::chrono::steady_clock::now();
         observer->subject.send(std::make_shared<OVApplicationInfo>("span" + std::to_string(spans), "x.desktop",
-                                                                   std::nullopt, 1.25 + spans, 0.5 * spans));
+                                                                   nullptr, 1.25 + spans, 0.5 * spans));
         longest = std::max(longest, std::chrono::steady_clock::now() - started);
     }
     EXPECT_GT(writer->keptRows(), 0u) << "the lock held the rows back";
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
 
     // A switch read and a category lookup per span; the old insert waited up to 5 s.
@@ -260,6 +275,7 @@ TEST_F(MonitoringApplicationsTest, NamesThatAreNotUtf8AreStoredAsTextTheReadersD
     writeSwitches(true, false);
     observer->subject.send(span("caf\xE9-tool", "\xFF\xFEnotes.desktop", icon(Qt::red)));
     observer->subject.send(span("gr\xC3\xBC\xC3\x9F" "e", "gruesse.desktop", icon(Qt::blue)));
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
 
     const char* reader = R"(
