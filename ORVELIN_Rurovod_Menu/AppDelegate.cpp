@@ -71,10 +71,11 @@ void AppDelegate::applicationWillTerminate() {
     // for the database get a last chance, bounded so that quitting never hangs on a
     // file or another program's lock.
     const auto deadline = std::chrono::steady_clock::now() + kStatisticsFlushBound;
-    if (monitoringApplications_ && !monitoringApplications_->finishRecords(deadline))
-        debugPrint("Usage statistics: application spans not recorded at exit");
+    // Pages first: an application's icon that cannot be read takes the whole bound.
     if (monitoringBrowsers_ && !monitoringBrowsers_->finishRecords(deadline))
         debugPrint("Usage statistics: page spans not recorded at exit");
+    if (monitoringApplications_ && !monitoringApplications_->finishRecords(deadline))
+        debugPrint("Usage statistics: application spans or icons not recorded at exit");
     auto writer = StatisticsWriter::shared();
     if (!writer->flush(kStatisticsFlushBound))
         debugPrint("Data base: " + std::to_string(writer->keptRows()) + " rows not written at exit");
