@@ -16,6 +16,10 @@
 #include "statistics/IconFile.h"
 #include "statistics/Md5.h"
 #include "statistics/MonitoringApplications.h"
+#include "statistics/ObserverApplications.h"
+#include "support/UsageFakes.h"
+#include "core/DateFormat.h"
+#include <future>
 #include "statistics/OVApplicationInfo.h"
 #include "statistics/RepositorySQLiteApplicationStatistics.h"
 #include "core/ConfigGroup.h"
@@ -298,4 +302,62 @@ for (name,) in rows:
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, python)) output.append(buffer, n);
     EXPECT_EQ(::pclose(python), 0);
     EXPECT_EQ(output, "caf\\ufffd-tool True\ngr\\xfc\\xdfe True\n");
+}
+
+// The whole road with the real observer, while the first application's lookup is held as
+// by a mount that stops answering: every activation returns at once, the spans keep the
+// lengths cut at their activations, and the rows wait (a row is never written before the
+// one of an earlier span) and land in order with the time each span ended. A lookup that
+// finds no application costs its own span only.
+TEST_F(MonitoringApplicationsTest, SpansWhoseApplicationIsStillLookedUpLandInOrderWithTheTimesTheyEnded) {
+    writeSwitches(true, false);
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    struct Opens {
+        std::promise<void>& gate;
+        ~Opens() {
+            try {
+                gate.set_value();
+            } catch (const std::future_error&) {}
+        }
+    } opensAtTheEnd{gate};
+    auto workspace = std::make_shared<FakeWorkspace>();
+    auto clock = std::make_shared<FakeClock>();
+    auto observerOfTheRoad = ObserverApplications::make(workspace, nullptr, nullptr, clock);
+    MonitoringApplications road(std::make_shared<ConfigGroup>(), observerOfTheRoad,
+                                std::make_shared<RepositorySQLiteApplicationStatistics>(writer));
+    auto held = [&](std::optional<RunningApplication> application) {
+        return ApplicationLookup::start([opened, application] {
+            opened.wait();
+            return application;
+        });
+    };
+
+    const auto started = std::chrono::steady_clock::now();
+    workspace->activate(held(application("first")));
+    clock->advance(5);
+    workspace->activate(held(std::nullopt));  // the first span ends here
+    clock->advance(6);
+    workspace->activate(application("second"));  // the span of nothing is lost
+    clock->advance(7);
+    const std::string endedFrom = localNowString(DateFormatStyle::dateTime);
+    workspace->activate(application("third"));  // the second span ends here
+    const std::string endedBy = localNowString(DateFormatStyle::dateTime);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100))
+        << "an activation waited for a lookup";
+    EXPECT_FALSE(road.finishRecords(std::chrono::steady_clock::now() + std::chrono::milliseconds(300)));
+    EXPECT_TRUE(queryStats("SELECT * FROM stats_application").empty()) << "a row went ahead of an earlier span";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a later second for a late row
+    gate.set_value();
+    ASSERT_TRUE(road.finishRecords(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
+    auto rows = queryStats("SELECT name, time_use, create_time FROM stats_application ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "first");
+    EXPECT_EQ(std::stod(rows[0][1]), 5.0);
+    EXPECT_EQ(rows[1][0], "second");
+    EXPECT_EQ(std::stod(rows[1][1]), 7.0);
+    EXPECT_TRUE(rows[1][2] == endedFrom || rows[1][2] == endedBy) << rows[1][2] << " is not when the span ended";
+    EXPECT_LE(rows[0][2], rows[1][2]);
 }
