@@ -43,8 +43,16 @@ QImage icon(QColor color, int size = 48) {
 }
 
 ApplicationInfoPtr span(const std::string& name, const std::string& bundle, std::optional<QImage> image = std::nullopt) {
+    // Drawn anew at each call, as the real loader reads its file anew: no image is shared
+    // between the threads (Qt's reference counts are invisible to ThreadSanitizer).
     IApplicationInfo::IconLoader loader;
-    if (image) loader = [image] { return image; };
+    if (image) {
+        loader = [size = image->size(), color = image->pixelColor(0, 0)] {
+            QImage drawn(size, QImage::Format_ARGB32);
+            drawn.fill(color);
+            return std::optional<QImage>(drawn);
+        };
+    }
     return std::make_shared<OVApplicationInfo>(name, bundle, std::move(loader), 12.3456789, 0.5);
 }
 
