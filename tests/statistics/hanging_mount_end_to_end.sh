@@ -75,6 +75,8 @@ activate "$term"
 activate "$calc"
 # The entries cannot be read: the main thread still paints and answers the status item.
 open_popup
+# By hand: SCREENSHOT=file.png keeps a picture of the popover painted while they hang.
+if [ -n "${SCREENSHOT:-}" ]; then sleep 1; import -window root "$SCREENSHOT"; fi
 xdotool key Escape; sleep 1.2
 kill -0 "$app_pid" || fail "the program ended"
 [ "$(rows)" -eq 0 ] || fail "a row landed before its application was known"
