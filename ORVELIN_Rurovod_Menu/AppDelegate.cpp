@@ -67,8 +67,15 @@ void AppDelegate::applicationWillTerminate() {
     InternalDiskUsageGraphViewModel::disappearAllShown();
     // The next run starts without a cached breakdown.
     Config().setDiskUsage({});
-    // Rows still waiting for the database get a last chance, bounded so that quitting
-    // never hangs on another program's lock.
+    // Spans still with the recorders (their files being read) and rows still waiting
+    // for the database get a last chance, bounded so that quitting never hangs on a
+    // file or another program's lock.
+    const auto deadline = std::chrono::steady_clock::now() + kStatisticsFlushBound;
+    // Pages first: an application's icon that cannot be read takes the whole bound.
+    if (monitoringBrowsers_ && !monitoringBrowsers_->finishRecords(deadline))
+        debugPrint("Usage statistics: page spans not recorded at exit");
+    if (monitoringApplications_ && !monitoringApplications_->finishRecords(deadline))
+        debugPrint("Usage statistics: application spans or icons not recorded at exit");
     auto writer = StatisticsWriter::shared();
     if (!writer->flush(kStatisticsFlushBound))
         debugPrint("Data base: " + std::to_string(writer->keptRows()) + " rows not written at exit");

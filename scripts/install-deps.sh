@@ -61,6 +61,9 @@ test_packages=(
   # The live layout check (scripts/layouts-check.sh) builds bridges, veth pairs and tun
   # devices in private network namespaces (iproute2) and btrfs loop images (btrfs-progs).
   iproute2 btrfs-progs
+  # The hanging-mount check: a FUSE file system that holds its requests like a dead
+  # network mount (the library to build it, fusermount3 and the kernel module's helpers).
+  libfuse3-dev fuse3
   # Wayland, tests only: a headless Sway with swaymsg, a native terminal (foot), a
   # virtual keyboard (wtype) and the program's clock moved on (faketime) for the idle
   # check; setpriv (util-linux) runs Sway as nobody when the tests run as root.

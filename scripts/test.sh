@@ -13,9 +13,9 @@ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELIN
 cmake --build "$tsan" -j "$(nproc)" --target tests_statistics
 # Qt's network thread is not instrumented and leaves the sanitizer's bookkeeping unreliable
 # for the rest of its process, so the tests that use it run in a process of their own.
-for filter in 'QtHttpClientTest.*' '-QtHttpClientTest.*'; do
-  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ORVELIN_RESOURCES="$tsan/resources" \
-    "$tsan/tests/tests_statistics" --gtest_filter="$filter" --gtest_brief=1
+for run in 'QtHttpClientTest.*:tsan-network.supp' '-QtHttpClientTest.*:tsan.supp'; do
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/${run##*:}" ORVELIN_RESOURCES="$tsan/resources" \
+    "$tsan/tests/tests_statistics" --gtest_filter="${run%:*}" --gtest_brief=1
 done
 
 # The whole suite.

@@ -1,6 +1,7 @@
 #include "statistics/MonitoringBrowsers.h"
 
 #include <cstdlib>
+#include <future>
 #include <sys/stat.h>
 
 #include "core/AppError.h"
@@ -22,7 +23,8 @@ MonitoringBrowsers::MonitoringBrowsers(std::shared_ptr<IConfigGroup> configGroup
       repositoryUrls(std::move(repositoryUrls)),
       http_(http ? std::move(http) : QtHttpClient::shared()),
       faviconHost_(std::move(faviconHost)),
-      self_(std::make_shared<MonitoringBrowsers*>(this)) {
+      self_(std::make_shared<MonitoringBrowsers*>(this)),
+      queue_(std::make_shared<dispatch::DispatchQueue>("org.orvelin.statistics.urls", "stats.urls")) {
     start();
 }
 
@@ -39,20 +41,30 @@ void MonitoringBrowsers::start() {
         .sink([weak](const BrowsersUrlInfoPtr& info) {
             auto self = weak.lock();
             if (!self || !info) return;
-            if (!(*self)->configGroup->value(ConfigGroupKey::isEnabledUrlStatistics)) return;
-            (*self)->recordUrlInfo(*info);
+            auto* recorder = *self;
+            recorder->queue_->async([recorder, info, created = localNowString(DateFormatStyle::dateTime)] {
+                if (!recorder->configGroup->value(ConfigGroupKey::isEnabledUrlStatistics)) return;
+                recorder->recordUrlInfo(*info, created);
+            });
         })
         .store(subscriptionCancellable);
 }
 
-void MonitoringBrowsers::recordUrlInfo(const IBrowsersUrlInfo& info) {
+bool MonitoringBrowsers::finishRecords(std::chrono::steady_clock::time_point deadline) {
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    queue_->async([done] { done->set_value(); });
+    return finished.wait_until(deadline) == std::future_status::ready;
+}
+
+void MonitoringBrowsers::recordUrlInfo(const IBrowsersUrlInfo& info, const std::string& createTime) {
     auto domain = urlDomain(info.url());
     // Only a page of a network host has a site icon to ask for: the "domain" of a file
     // or inline-data address is a local path or page content, and stays here.
     const QString scheme = info.url().scheme().toLower();
     if ((scheme == "http" || scheme == "https") && !info.url().host().isEmpty()) fetchFaviconIfNeeded(domain);
     auto category = categoryForDomain(domain);
-    RepositoryUrlStatisticsItem item(localNowString(DateFormatStyle::dateTime), code(category), info.name(), domain,
+    RepositoryUrlStatisticsItem item(createTime, code(category), info.name(), domain,
                                      info.url().toString(QUrl::FullyEncoded).toStdString(), info.useTime(),
                                      info.nonUseTime());
     try {
@@ -96,9 +108,16 @@ QUrl MonitoringBrowsers::faviconAddress(const std::string& host, const std::stri
 void MonitoringBrowsers::downloadFavicon(const std::string& domain, const std::string& path) {
     QUrl url = faviconAddress(faviconHost_, domain);
     if (url.isEmpty()) return;
-    http_->get(url, [path](const HttpResponse& response) {
+    // The answer comes on the main thread; the file is written on the recorder's queue.
+    http_->get(url, [path, queue = std::weak_ptr<dispatch::DispatchQueue>(queue_)](const HttpResponse& response) {
         if (!response.isHttp || response.status != 200) return;
-        std::string error;
-        if (!IconFile::writeWhole(response.body, path, error)) debugPrint(error);
+        auto write = [path, body = response.body] {
+            std::string error;
+            if (!IconFile::writeWhole(body, path, error)) debugPrint(error);
+        };
+        auto recorderQueue = queue.lock();
+        if (!recorderQueue) return;
+        if (recorderQueue->isCurrent()) write();
+        else recorderQueue->async(std::move(write));
     });
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "core/IConfigGroup.h"
 #include "platform/combine/AnyCancellable.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/network/IHttpClient.h"
 #include "statistics/IObserverBrowsers.h"
 #include "statistics/IRepositoryUrlStatistics.h"
@@ -27,9 +29,14 @@ public:
     // The request address for a domain; empty when the text is no valid address.
     static QUrl faviconAddress(const std::string& host, const std::string& domain);
 
+    // Waits until the spans handed over so far are recorded, at most until deadline
+    // (shut-down); false when some are still waiting.
+    bool finishRecords(std::chrono::steady_clock::time_point deadline);
+
 private:
     void start();
-    void recordUrlInfo(const IBrowsersUrlInfo& info);
+    // On the recorder's queue; createTime is when the span came in.
+    void recordUrlInfo(const IBrowsersUrlInfo& info, const std::string& createTime);
     void fetchFaviconIfNeeded(const std::string& domain);
     void downloadFavicon(const std::string& domain, const std::string& path);
 
@@ -40,4 +47,8 @@ private:
     std::shared_ptr<IHttpClient> http_;
     std::string faviconHost_;
     std::shared_ptr<MonitoringBrowsers*> self_;
+    // Last, so it ends first: its work items use the members above. Spans come from
+    // the browsers' polling queues and the main thread; each is recorded here, in the
+    // order it came, so that no file is read or written on the main thread.
+    std::shared_ptr<dispatch::DispatchQueue> queue_;
 };

@@ -2,7 +2,6 @@
 
 
 #include "statistics/OVApplicationInfo.h"
-#include "platform/strings/Strings.h"
 
 ObserverApplications::ObserverApplications(std::shared_ptr<IWorkspace> workspace,
                                            std::shared_ptr<IInputMonitor> inputMonitor,
@@ -26,7 +25,10 @@ std::shared_ptr<ObserverApplications> ObserverApplications::make(std::shared_ptr
     observer->subscribeToWorkspace();
     // The program at the front since start-up owns the first span, not the first one
     // activated after it.
-    if (observer->workspace_) observer->currentUsingApplication = observer->workspace_->frontApplication();
+    if (observer->workspace_) {
+        auto front = observer->workspace_->frontApplication();
+        if (front && !(front->isReady() && !front->wait())) observer->currentUsingApplication = std::move(front);
+    }
     if (!observer->eventMonitoring && observer->inputMonitor_) {
         // The handler holds the observer strongly: it lives for the whole run.
         observer->eventMonitoring = observer->inputMonitor_->addGlobalMonitor([observer] { observer->handleUserInput(); });
@@ -46,8 +48,10 @@ void ObserverApplications::subscribeToWorkspace() {
     if (!workspace_) return;
     auto self = shared_from_this();
     workspace_->didActivateApplication()
-        .sink([self](const std::optional<RunningApplication>& application) {
-            if (application) self->handleActivatedApplication(*application);
+        .sink([self](const ActivatedApplication& application) {
+            // Known already to be no application: as if nothing was activated.
+            if (!application || (application->isReady() && !application->wait())) return;
+            self->handleActivatedApplication(application);
         })
         .store(workspaceCancellable);
 }
@@ -61,9 +65,9 @@ void ObserverApplications::subscribeToScreenLock() {
         .store(distributedCancellable);
 }
 
-void ObserverApplications::handleActivatedApplication(const RunningApplication& application) {
+void ObserverApplications::handleActivatedApplication(ActivatedApplication application) {
     publishCurrentApplication();
-    currentUsingApplication = application;
+    currentUsingApplication = std::move(application);
 }
 
 void ObserverApplications::handleUserInput() {
@@ -85,13 +89,14 @@ void ObserverApplications::publishCurrentApplication() {
     timeBeginUsingForCurrentApplication = now;
     timeBeginUnUsingForCurrentApplication = now;
 
-    const auto& application = *currentUsingApplication;
-    if (!application.executableURL || !application.bundleURL) return;
-    auto info = std::make_shared<OVApplicationInfo>(std::string(strings::lastPathComponent(*application.executableURL)),
-                                                    std::string(strings::lastPathComponent(*application.bundleURL)),
-                                                    application.icon,
-                                                    useTime, nonUseTime);
-    didChangeApplication_.send(info);
+    // A span whose application is still looked up goes out now, with the times cut here;
+    // the recorder waits for the answer off the main thread and drops the span then when
+    // the application turns out to have no executable or bundle.
+    if (currentUsingApplication->isReady()) {
+        const auto& application = currentUsingApplication->wait();
+        if (!application || !application->executableURL || !application->bundleURL) return;
+    }
+    didChangeApplication_.send(std::make_shared<OVApplicationInfo>(currentUsingApplication, useTime, nonUseTime));
 }
 
 void ObserverApplications::resetUsageClocks() {

@@ -30,7 +30,7 @@ public:
 private:
     void subscribeToWorkspace();
     void subscribeToScreenLock();
-    void handleActivatedApplication(const RunningApplication& application);
+    void handleActivatedApplication(ActivatedApplication application);
     void handleUserInput();
     void publishCurrentApplication();
     void resetUsageClocks();
@@ -47,7 +47,8 @@ private:
     combine::CancellableSet distributedCancellable;
     IClock::TimePoint timeBeginUsingForCurrentApplication;
     IClock::TimePoint timeBeginUnUsingForCurrentApplication;
-    std::optional<RunningApplication> currentUsingApplication;
+    // The application as the workspace reported it; what it is may still be looked up.
+    ActivatedApplication currentUsingApplication;
     std::optional<IInputMonitor::Handle> eventMonitoring;
     combine::PassthroughSubject<ApplicationInfoPtr> didChangeApplication_;
     const double secondsTimeUnUsing = 300.0;

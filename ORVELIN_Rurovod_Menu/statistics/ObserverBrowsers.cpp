@@ -1,5 +1,7 @@
 #include "statistics/ObserverBrowsers.h"
 
+#include "platform/combine/MainQueue.h"
+
 
 #include "core/DebugPrint.h"
 #include "platform/browsers/BrowserExecutables.h"
@@ -51,11 +53,25 @@ void ObserverBrowsers::subscribeToWorkspace() {
     if (!workspace_) return;
     auto self = shared_from_this();
     workspace_->didActivateApplication()
-        .sink([self](const std::optional<RunningApplication>& application) {
-            if (!application || !application->executableURL) return;
-            self->selectBrowser(*application);
+        .sink([self](const ActivatedApplication& application) {
+            if (application) self->handleActivatedApplication(application);
         })
         .store(workspaceCancellable);
+}
+
+void ObserverBrowsers::handleActivatedApplication(const ActivatedApplication& lookup) {
+    const std::uint64_t activation = ++activations_;
+    auto apply = [self = shared_from_this(), activation](const ApplicationLookup::Result& application) {
+        if (activation != self->activations_ || !application || !application->executableURL) return;
+        self->selectBrowser(*application);
+    };
+    if (lookup->isReady()) {
+        apply(lookup->wait());
+        return;
+    }
+    lookup->whenReady([apply](const ApplicationLookup::Result& application) {
+        combine::MainQueue::async([apply, application] { apply(application); });
+    });
 }
 
 void ObserverBrowsers::selectBrowser(const RunningApplication& application) {

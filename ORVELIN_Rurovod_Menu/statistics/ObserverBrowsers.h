@@ -40,6 +40,10 @@ public:
 private:
     void subscribeToWorkspace();
     void selectBrowser(const RunningApplication& application);
+    // An activation whose application is known now, or once its lookup answers (back on
+    // the main thread); an answer that comes after a later activation is dropped.
+    void handleActivatedApplication(const ActivatedApplication& application);
+    std::uint64_t activations_ = 0;  // main thread only
     void subscribeToScreenLock();
     void subscribeToBrowsers();
     void handleUrlChange(const Browser* monitor, const std::optional<QUrl>& url);

@@ -122,26 +122,24 @@ void KWinScriptWorkspace::windowActivated(int pid, const QString& resourceClass,
     if (!fromKWin() || pid <= 0) return;
     if (lastPid_ == pid) return;
     lastPid_ = pid;
-    entries_.refresh(DesktopEntryIndex::defaultFolders());
-    // KWin's pid is the host's, also for a sandboxed client.
-    if (auto sandboxed = sandboxedApplication(static_cast<std::uint32_t>(pid), entries_)) {
-        subject_.send(sandboxed);
-        return;
-    }
-    auto executable = procfs::executableOfProcess(static_cast<std::uint32_t>(pid));
-    if (!executable) {
-        subject_.send(std::nullopt);
-        return;
-    }
     std::string appId = (desktopFileName.isEmpty() ? resourceClass : desktopFileName).toStdString();
-    auto entry = entries_.findByAppId(appId, *executable);
-    RunningApplication application;
-    application.executableURL = executable;
-    application.name = strings::lastPathComponent(*executable);
-    // Without a desktop entry the executable stands for the bundle, as on X11.
-    application.bundleURL = entry ? std::optional<std::string>(entry->path) : executable;
-    if (entry) application.icon = applicationIcon(entry->icon);
-    subject_.send(application);
+    // The files are read on the lookup thread; the activation is reported now.
+    subject_.send(ApplicationLookup::start([entries = entries_, pid = static_cast<std::uint32_t>(pid), appId,
+                                            theme = currentIconTheme()]() -> std::optional<RunningApplication> {
+        entries->refresh(DesktopEntryIndex::defaultFolders());
+        // KWin's pid is the host's, also for a sandboxed client.
+        if (auto sandboxed = sandboxedApplication(pid, *entries, theme)) return sandboxed;
+        auto executable = procfs::executableOfProcess(pid);
+        if (!executable) return std::nullopt;
+        auto entry = entries->findByAppId(appId, *executable);
+        RunningApplication application;
+        application.executableURL = executable;
+        application.name = strings::lastPathComponent(*executable);
+        // Without a desktop entry the executable stands for the bundle, as on X11.
+        application.bundleURL = entry ? std::optional<std::string>(entry->path) : executable;
+        if (entry) application.icon = iconLoader(entry->icon, theme);
+        return application;
+    }));
 }
 
 void KWinScriptWorkspace::windowsChanged(const QString& list) {

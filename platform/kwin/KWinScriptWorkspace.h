@@ -29,7 +29,7 @@ public:
     explicit KWinScriptWorkspace(QDBusConnection session = QDBusConnection::sessionBus());
     ~KWinScriptWorkspace() override;
 
-    combine::Publisher<std::optional<RunningApplication>> didActivateApplication() override {
+    combine::Publisher<ActivatedApplication> didActivateApplication() override {
         return subject_.eraseToAnyPublisher();
     }
     bool isSupported() const override { return supported_; }
@@ -57,11 +57,11 @@ private:
     bool supported_ = false;
     QTemporaryFile script_;
     bool unloaded_ = false;
-    combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
+    combine::PassthroughSubject<ActivatedApplication> subject_;
     std::optional<int> lastPid_;
     // Kept for the session and brought up to date at each switch, which then costs a
-    // stat per application folder instead of reading every entry.
-    DesktopEntryIndex entries_{std::vector<std::string>{}};
+    // stat per application folder instead of reading every entry. Lookup thread only.
+    std::shared_ptr<DesktopEntryIndex> entries_ = std::make_shared<DesktopEntryIndex>(std::vector<std::string>{});
     mutable std::mutex mutex_;  // guards windows_: the browsers' polling queues read them
     std::vector<x11::WindowInfo> windows_;
 };

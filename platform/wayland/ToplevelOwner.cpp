@@ -8,7 +8,9 @@ namespace wayland {
 
 namespace {
 
-std::optional<std::uint32_t> processOf(const Toplevel& toplevel, const std::vector<SwayWindow>& windows) {
+}  // namespace
+
+std::optional<std::uint32_t> processOfToplevel(const Toplevel& toplevel, const std::vector<SwayWindow>& windows) {
     const SwayWindow* first = nullptr;
     for (const auto& window : windows) {
         if (window.appId != toplevel.appId || window.pid == 0) continue;
@@ -17,6 +19,8 @@ std::optional<std::uint32_t> processOf(const Toplevel& toplevel, const std::vect
     }
     return first ? std::optional<std::uint32_t>(first->pid) : std::nullopt;
 }
+
+namespace {
 
 std::optional<std::string> programPath(const std::string& program) {
     if (program.empty()) return std::nullopt;
@@ -31,7 +35,7 @@ ToplevelOwner ownerOfToplevel(const Toplevel& toplevel, const std::optional<std:
                               const DesktopEntryIndex& index) {
     ToplevelOwner owner;
     if (swayTree) {
-        owner.pid = processOf(toplevel, *swayTree);
+        owner.pid = processOfToplevel(toplevel, *swayTree);
         if (owner.pid) owner.executable = procfs::executableOfProcess(*owner.pid);
     }
     owner.entry = index.findByAppId(toplevel.appId, owner.executable.value_or(""));

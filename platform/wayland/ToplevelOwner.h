@@ -22,6 +22,9 @@ struct ToplevelOwner {
 // for the activated toplevel, else the first of that app id); elsewhere the protocol names
 // no process, and the desktop entry's program stands for it. The front-application layer
 // and the window list both name toplevels through this, so they agree.
+// The process alone, from Sway's tree: asks no file.
+std::optional<std::uint32_t> processOfToplevel(const Toplevel& toplevel, const std::vector<SwayWindow>& windows);
+
 ToplevelOwner ownerOfToplevel(const Toplevel& toplevel, const std::optional<std::vector<SwayWindow>>& swayTree,
                               const DesktopEntryIndex& index);
 

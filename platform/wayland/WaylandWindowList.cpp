@@ -12,7 +12,9 @@ std::optional<std::vector<x11::WindowInfo>> WaylandWindowList::onScreenWindows()
     auto toplevels = toplevels_->toplevels();
     std::vector<x11::WindowInfo> windows;
     if (toplevels.empty()) return windows;
-    DesktopEntryIndex index;
+    std::lock_guard lock(mutex_);
+    entries_.refresh(DesktopEntryIndex::defaultFolders());
+    const DesktopEntryIndex& index = entries_;
     auto tree = swayWindows();
     for (const auto& toplevel : toplevels) {
         if (toplevel.minimized) continue;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "platform/wayland/WlrToplevelList.h"
+#include "platform/x11/DesktopEntryIndex.h"
 #include "platform/x11/IWindowList.h"
 
 namespace wayland {
@@ -18,6 +20,10 @@ public:
 
 private:
     std::shared_ptr<WlrToplevelList> toplevels_;
+    // Kept between checks and brought up to date at each, as the front-application layer
+    // keeps its own; the browsers' polling queues check at the same time.
+    std::mutex mutex_;
+    DesktopEntryIndex entries_{std::vector<std::string>{}};
 };
 
 }  // namespace wayland

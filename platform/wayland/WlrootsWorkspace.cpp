@@ -13,22 +13,28 @@ WlrootsWorkspace::WlrootsWorkspace(std::shared_ptr<wayland::WlrToplevelList> top
     toplevels_->setActivationHandler([this](const wayland::Toplevel& toplevel) { activated(toplevel); });
 }
 
-std::optional<RunningApplication> WlrootsWorkspace::applicationOf(const wayland::Toplevel& toplevel, std::string& key) {
-    entries_.refresh(DesktopEntryIndex::defaultFolders());
-    auto owner = wayland::ownerOfToplevel(toplevel, wayland::swayWindows(), entries_);
-    key = owner.pid ? "pid:" + std::to_string(*owner.pid) : "app:" + toplevel.appId;
-    if (owner.pid) {
-        // The compositor's pid is the host's, also for a sandboxed client.
-        if (auto sandboxed = sandboxedApplication(*owner.pid, entries_)) return sandboxed;
-    }
-    if (!owner.executable && toplevel.appId.empty()) return std::nullopt;
-    RunningApplication application;
-    application.executableURL = owner.executable;
-    application.name = owner.executable ? std::string(strings::lastPathComponent(*owner.executable)) : toplevel.appId;
-    // Without a desktop entry the executable stands for the bundle, as on X11.
-    application.bundleURL = owner.entry ? std::optional<std::string>(owner.entry->path) : owner.executable;
-    if (owner.entry) application.icon = applicationIcon(owner.entry->icon);
-    return application;
+ActivatedApplication WlrootsWorkspace::applicationOf(const wayland::Toplevel& toplevel, std::string& key) {
+    auto tree = wayland::swayWindows();
+    auto pid = tree ? wayland::processOfToplevel(toplevel, *tree) : std::nullopt;
+    key = pid ? "pid:" + std::to_string(*pid) : "app:" + toplevel.appId;
+    if (key == lastKey_) return nullptr;  // the same process: nothing to look up
+    return ApplicationLookup::start([entries = entries_, toplevel, tree = std::move(tree),
+                                     theme = currentIconTheme()]() -> std::optional<RunningApplication> {
+        entries->refresh(DesktopEntryIndex::defaultFolders());
+        auto owner = wayland::ownerOfToplevel(toplevel, tree, *entries);
+        if (owner.pid) {
+            // The compositor's pid is the host's, also for a sandboxed client.
+            if (auto sandboxed = sandboxedApplication(*owner.pid, *entries, theme)) return sandboxed;
+        }
+        if (!owner.executable && toplevel.appId.empty()) return std::nullopt;
+        RunningApplication application;
+        application.executableURL = owner.executable;
+        application.name = owner.executable ? std::string(strings::lastPathComponent(*owner.executable)) : toplevel.appId;
+        // Without a desktop entry the executable stands for the bundle, as on X11.
+        application.bundleURL = owner.entry ? std::optional<std::string>(owner.entry->path) : owner.executable;
+        if (owner.entry) application.icon = iconLoader(owner.entry->icon, theme);
+        return application;
+    });
 }
 
 void WlrootsWorkspace::activated(const wayland::Toplevel& toplevel) {
@@ -39,13 +45,13 @@ void WlrootsWorkspace::activated(const wayland::Toplevel& toplevel) {
     subject_.send(application);
 }
 
-std::optional<RunningApplication> WlrootsWorkspace::frontApplication() {
+ActivatedApplication WlrootsWorkspace::frontApplication() {
     // The list holds the compositor's first report already: the activated toplevel first.
     auto toplevels = toplevels_->toplevels();
-    if (toplevels.empty() || !toplevels.front().activated) return std::nullopt;
+    if (toplevels.empty() || !toplevels.front().activated) return nullptr;
     std::string key;
     auto application = applicationOf(toplevels.front(), key);
-    if (key == lastKey_) return std::nullopt;
+    if (key == lastKey_) return nullptr;
     lastKey_ = key;
     return application;
 }

@@ -17,20 +17,21 @@ class WlrootsWorkspace : public IWorkspace {
 public:
     explicit WlrootsWorkspace(std::shared_ptr<wayland::WlrToplevelList> toplevels);
 
-    combine::Publisher<std::optional<RunningApplication>> didActivateApplication() override {
+    combine::Publisher<ActivatedApplication> didActivateApplication() override {
         return subject_.eraseToAnyPublisher();
     }
     bool isSupported() const override { return toplevels_->isSupported(); }
-    std::optional<RunningApplication> frontApplication() override;
+    ActivatedApplication frontApplication() override;
 
 private:
     void activated(const wayland::Toplevel& toplevel);
-    std::optional<RunningApplication> applicationOf(const wayland::Toplevel& toplevel, std::string& key);
+    // The key from Sway's tree at once; the files are read on the lookup thread.
+    ActivatedApplication applicationOf(const wayland::Toplevel& toplevel, std::string& key);
 
     std::shared_ptr<wayland::WlrToplevelList> toplevels_;
-    combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
+    combine::PassthroughSubject<ActivatedApplication> subject_;
     std::optional<std::string> lastKey_;
     // Kept for the session and brought up to date at each switch, which then costs a
-    // stat per application folder instead of reading every entry.
-    DesktopEntryIndex entries_{std::vector<std::string>{}};
+    // stat per application folder instead of reading every entry. Lookup thread only.
+    std::shared_ptr<DesktopEntryIndex> entries_ = std::make_shared<DesktopEntryIndex>(std::vector<std::string>{});
 };

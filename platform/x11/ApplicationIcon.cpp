@@ -150,9 +150,8 @@ std::vector<std::string> iconBases() {
 // The theme's icon of that name at the largest size it offers (a scalable one counts as
 // drawn at kScalableSize), looked up the way the icon theme rules say: the current theme,
 // the themes it inherits, then hicolor.
-std::optional<QImage> fromTheme(const std::string& name) {
+std::optional<QImage> fromTheme(const std::string& name, const std::string& current) {
     std::vector<std::string> themes;
-    std::string current = QIcon::themeName().toStdString();
     if (!current.empty()) themes.push_back(current);
     const auto bases = iconBases();
     struct Candidate {
@@ -217,12 +216,16 @@ std::optional<QImage> exportedIcon(const std::string& name) {
 
 }  // namespace
 
-std::optional<QImage> applicationIcon(const std::string& iconValue) {
+std::string currentIconTheme() { return QIcon::themeName().toStdString(); }
+
+std::optional<QImage> applicationIcon(const std::string& iconValue) { return applicationIcon(iconValue, currentIconTheme()); }
+
+std::optional<QImage> applicationIcon(const std::string& iconValue, const std::string& themeName) {
     if (iconValue.empty()) return std::nullopt;
     if (iconValue.front() == '/') return fromFile(iconValue);
     // A name, never a path below the theme folders.
     if (iconValue.find('/') != std::string::npos || iconValue.front() == '.') return std::nullopt;
-    if (auto image = fromTheme(iconValue)) return image;
+    if (auto image = fromTheme(iconValue, themeName)) return image;
     if (auto image = exportedIcon(iconValue)) return image;
     // Older programs install their icons beside the theme, in pixmaps.
     for (const char* extension : {".png", ".svg", ".xpm"}) {
@@ -230,4 +233,9 @@ std::optional<QImage> applicationIcon(const std::string& iconValue) {
         if (isRegular(path)) return fromFile(path);
     }
     return std::nullopt;
+}
+
+std::function<std::optional<QImage>()> iconLoader(const std::string& iconValue, const std::string& themeName) {
+    if (iconValue.empty()) return {};
+    return [iconValue, themeName] { return applicationIcon(iconValue, themeName); };
 }

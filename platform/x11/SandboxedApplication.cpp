@@ -12,7 +12,8 @@ bool within(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-std::optional<RunningApplication> sandboxedApplication(std::uint32_t pid, const DesktopEntryIndex& index) {
+std::optional<RunningApplication> sandboxedApplication(std::uint32_t pid, const DesktopEntryIndex& index,
+                                                       const std::string& iconTheme) {
     auto sandbox = procfs::sandboxOfProcess(pid);
     if (!sandbox) return std::nullopt;
     RunningApplication application;
@@ -33,6 +34,6 @@ std::optional<RunningApplication> sandboxedApplication(std::uint32_t pid, const 
         application.executableURL = std::string(sandboxfolders::kSnapLaunchers) + "/" + sandbox->appId;
     }
     application.bundleURL = entry ? std::optional<std::string>(entry->path) : application.executableURL;
-    if (entry) application.icon = applicationIcon(entry->icon);
+    if (entry) application.icon = iconLoader(entry->icon, iconTheme);
     return application;
 }

@@ -10,4 +10,6 @@
 // Flatpak by its application id, its host launcher (INSTALLATION/exports/bin/ID) for the
 // executable and its exported desktop entry and icon; a snap by its name, /snap/bin/NAME
 // and the entry snapd exports. None for a process outside such a sandbox.
-std::optional<RunningApplication> sandboxedApplication(std::uint32_t pid, const DesktopEntryIndex& index);
+// Reads /proc and leaves the icon to be read when asked, in iconTheme: on the lookup thread.
+std::optional<RunningApplication> sandboxedApplication(std::uint32_t pid, const DesktopEntryIndex& index,
+                                                       const std::string& iconTheme);

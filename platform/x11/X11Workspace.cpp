@@ -101,47 +101,57 @@ void X11Workspace::readEvents() {
     if (xcb_connection_has_error(connection_)) notifier_->setEnabled(false);
 }
 
-bool X11Workspace::frontWindow(std::string& key, std::optional<RunningApplication>& application) {
+bool X11Workspace::frontWindow(std::string& key, ActivatedApplication& application) {
     auto window = cardinalProperty(connection_, root_, atoms_->activeWindow, XCB_ATOM_WINDOW);
     // No window at the front (the desktop): no application was activated.
     if (!window || *window == XCB_WINDOW_NONE) return false;
     auto pid = x11::windowProcessId(connection_, *window, atoms_->wmPid);
     auto [instance, klass] = wmClass(connection_, *window);
     key = pid ? "pid:" + std::to_string(*pid) : "class:" + instance + "/" + klass;
-    if (key != lastKey_) application = applicationOf(pid.value_or(0), instance, klass);
+    if (key == lastKey_) return true;
+    if (!pid && instance.empty() && klass.empty()) {
+        application = ApplicationLookup::known(std::nullopt);
+        return true;
+    }
+    // Only the X server is asked here; the files are read on the lookup thread.
+    application = ApplicationLookup::start(
+        [entries = entries_, pid = pid.value_or(0), instance, klass, theme = currentIconTheme()] {
+            return applicationOf(*entries, pid, instance, klass, theme);
+        });
     return true;
 }
 
 void X11Workspace::activeWindowChanged() {
     std::string key;
-    std::optional<RunningApplication> application;
+    ActivatedApplication application;
     if (!frontWindow(key, application) || key == lastKey_) return;
     lastKey_ = key;
     subject_.send(application);
 }
 
-std::optional<RunningApplication> X11Workspace::frontApplication() {
-    if (!connection_) return std::nullopt;
+ActivatedApplication X11Workspace::frontApplication() {
+    if (!connection_) return nullptr;
     std::string key;
-    std::optional<RunningApplication> application;
-    if (!frontWindow(key, application) || key == lastKey_) return std::nullopt;
+    ActivatedApplication application;
+    if (!frontWindow(key, application) || key == lastKey_) return nullptr;
     lastKey_ = key;
     return application;
 }
 
-std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t pid, const std::string& instance,
-                                                             const std::string& klass) {
-    entries_.refresh(DesktopEntryIndex::defaultFolders());
-    if (auto sandboxed = pid ? sandboxedApplication(pid, entries_) : std::nullopt) return sandboxed;
+std::optional<RunningApplication> X11Workspace::applicationOf(DesktopEntryIndex& entries, std::uint32_t pid,
+                                                             const std::string& instance, const std::string& klass,
+                                                             const std::string& iconTheme) {
+    entries.refresh(DesktopEntryIndex::defaultFolders());
+    if (auto sandboxed = pid ? sandboxedApplication(pid, entries, iconTheme) : std::nullopt) return sandboxed;
     std::optional<std::string> executable = procfs::executableOfProcess(pid);
     if (!executable && instance.empty() && klass.empty()) return std::nullopt;
 
-    auto entry = entries_.find(instance, klass, executable.value_or(""));
+    auto entry = entries.find(instance, klass, executable.value_or(""));
     RunningApplication application;
     application.executableURL = executable;
     application.name = executable ? std::string(strings::lastPathComponent(*executable)) : instance;
     // Without a desktop entry the executable stands for the bundle, so the span is kept.
     application.bundleURL = entry ? std::optional<std::string>(entry->path) : executable;
-    if (entry) application.icon = applicationIcon(entry->icon);
+    if (entry) application.icon = iconLoader(entry->icon, iconTheme);
     return application;
 }

@@ -19,11 +19,11 @@ public:
     X11Workspace();
     ~X11Workspace() override;
 
-    combine::Publisher<std::optional<RunningApplication>> didActivateApplication() override {
+    combine::Publisher<ActivatedApplication> didActivateApplication() override {
         return subject_.eraseToAnyPublisher();
     }
     bool isSupported() const override { return connection_ != nullptr; }
-    std::optional<RunningApplication> frontApplication() override;
+    ActivatedApplication frontApplication() override;
 
     // One process-wide instance, shared by the usage observers (made on the main thread).
     static std::shared_ptr<IWorkspace> shared();
@@ -36,16 +36,20 @@ private:
     void activeWindowChanged();
     // The front window's application and the key that tells its process; false when no
     // window is at the front.
-    bool frontWindow(std::string& key, std::optional<RunningApplication>& application);
-    std::optional<RunningApplication> applicationOf(std::uint32_t pid, const std::string& instance, const std::string& klass);
+    bool frontWindow(std::string& key, ActivatedApplication& application);
+    // Reads /proc and the desktop entries: runs on the lookup thread only.
+    static std::optional<RunningApplication> applicationOf(DesktopEntryIndex& entries, std::uint32_t pid,
+                                                           const std::string& instance, const std::string& klass,
+                                                           const std::string& iconTheme);
 
     xcb_connection_t* connection_ = nullptr;
     std::uint32_t root_ = 0;
     std::unique_ptr<Atoms> atoms_;
     std::unique_ptr<QSocketNotifier> notifier_;
-    combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
+    combine::PassthroughSubject<ActivatedApplication> subject_;
     std::optional<std::string> lastKey_;
     // Kept for the session and brought up to date at each switch, which then costs a
-    // stat per application folder instead of reading every entry.
-    DesktopEntryIndex entries_{std::vector<std::string>{}};
+    // stat per application folder instead of reading every entry. Used on the lookup
+    // thread only.
+    std::shared_ptr<DesktopEntryIndex> entries_ = std::make_shared<DesktopEntryIndex>(std::vector<std::string>{});
 };

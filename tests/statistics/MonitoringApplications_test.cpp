@@ -16,6 +16,10 @@
 #include "statistics/IconFile.h"
 #include "statistics/Md5.h"
 #include "statistics/MonitoringApplications.h"
+#include "statistics/ObserverApplications.h"
+#include "support/UsageFakes.h"
+#include "core/DateFormat.h"
+#include <future>
 #include "statistics/OVApplicationInfo.h"
 #include "statistics/RepositorySQLiteApplicationStatistics.h"
 #include "core/ConfigGroup.h"
@@ -39,7 +43,17 @@ QImage icon(QColor color, int size = 48) {
 }
 
 ApplicationInfoPtr span(const std::string& name, const std::string& bundle, std::optional<QImage> image = std::nullopt) {
-    return std::make_shared<OVApplicationInfo>(name, bundle, std::move(image), 12.3456789, 0.5);
+    // Drawn anew at each call, as the real loader reads its file anew: no image is shared
+    // between the threads (Qt's reference counts are invisible to ThreadSanitizer).
+    IApplicationInfo::IconLoader loader;
+    if (image) {
+        loader = [size = image->size(), color = image->pixelColor(0, 0)] {
+            QImage drawn(size, QImage::Format_ARGB32);
+            drawn.fill(color);
+            return std::optional<QImage>(drawn);
+        };
+    }
+    return std::make_shared<OVApplicationInfo>(name, bundle, std::move(loader), 12.3456789, 0.5);
 }
 
 class MonitoringApplicationsTest : public ::testing::Test {
@@ -54,6 +68,10 @@ protected:
         recorder = std::make_unique<MonitoringApplications>(std::make_shared<ConfigGroup>(), observer, repository);
     }
     std::string iconPath(const std::string& name) { return IconFile::pathFor(name); }
+    // Spans are recorded on the recorder's queue, their icons on another.
+    void finish() {
+        ASSERT_TRUE(recorder->finishRecords(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    }
 
     ScopedHome home;
     std::shared_ptr<StatisticsWriter> writer = std::make_shared<StatisticsWriter>();
@@ -107,6 +125,7 @@ TEST(ApplicationCategories, ShippedListCategorisesRealDesktopEntries) {
 TEST_F(MonitoringApplicationsTest, SwitchOnWritesTheRowAndThePngIcon) {
     writeSwitches(true, false);
     observer->subject.send(span("xterm", "debian-xterm.desktop", icon(Qt::red)));
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     auto rows = queryStats("SELECT category, name, time_use, time_non_use, length(create_time) FROM stats_application");
     ASSERT_EQ(rows.size(), 1u);
@@ -124,6 +143,7 @@ TEST_F(MonitoringApplicationsTest, SwitchOffOrUnreadableSettingsWriteNothing) {
         writeShareConfig(settings);
         observer->subject.send(span("xterm", "debian-xterm.desktop", icon(Qt::red)));
     }
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_TRUE(queryStats("SELECT * FROM stats_application").empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(iconPath("xterm"))));
@@ -134,6 +154,7 @@ TEST_F(MonitoringApplicationsTest, FirstIconOfANameStaysAndARecordWithoutIconSti
     observer->subject.send(span("tool", "a.desktop", icon(Qt::red)));
     observer->subject.send(span("tool", "b.desktop", icon(Qt::blue, 64)));
     observer->subject.send(span("bare", "bare"));
+    finish();
     QImage stored(QString::fromStdString(iconPath("tool")));
     EXPECT_EQ(stored.size(), QSize(48, 48));
     EXPECT_EQ(stored.pixelColor(0, 0), QColor(Qt::red));
@@ -150,6 +171,7 @@ TEST_F(MonitoringApplicationsTest, BaseFolderThatCannotBeMadePrintsWhyAndKeepsTh
     std::ofstream(FolderPaths::base()) << "in the way";
     testing::internal::CaptureStdout();
     observer->subject.send(span("it's \"x\"", "x.desktop", icon(Qt::green)));
+    finish();
     EXPECT_FALSE(writer->flush(std::chrono::milliseconds(300)));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Create folder " + FolderPaths::base() + " completion with error: The file exists and is not a folder.\n");
@@ -176,6 +198,7 @@ TEST_F(MonitoringApplicationsTest, DeletedStatisticsFoldersAreMadeAgainForTheIco
         ASSERT_TRUE(QDir(QString::fromStdString(c.folder)).removeRecursively());
         testing::internal::CaptureStdout();
         observer->subject.send(span(c.deleted, "x.desktop", icon(Qt::green)));
+        finish();
         ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.lines);
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(iconPath(c.deleted))));
@@ -190,6 +213,7 @@ TEST_F(MonitoringApplicationsTest, IconIsOwnerOnlyAndNeverWrittenThroughALink) {
     const std::string victim = home.path("victim");
     ASSERT_EQ(::symlink(victim.c_str(), iconPath("linked").c_str()), 0);  // dangling
     observer->subject.send(span("linked", "l.desktop", icon(Qt::red)));
+    finish();
     ::umask(old);
     struct stat st {};
     ASSERT_EQ(::lstat(iconPath("tool").c_str(), &st), 0);
@@ -201,6 +225,7 @@ TEST_F(MonitoringApplicationsTest, IconIsOwnerOnlyAndNeverWrittenThroughALink) {
     QDir(QString::fromStdString(FolderPaths::icons())).removeRecursively();
     ASSERT_EQ(::symlink(elsewhere.c_str(), FolderPaths::icons().c_str()), 0);
     observer->subject.send(span("moved", "m.desktop", icon(Qt::red)));
+    finish();
     EXPECT_TRUE(QDir(QString::fromStdString(elsewhere)).isEmpty());
 }
 
@@ -218,6 +243,7 @@ TEST_F(MonitoringApplicationsTest, ReleasedRecorderIgnoresRecords) {
 // lock is gone, in order, with the lengths and the create_time it had when it ended.
 TEST_F(MonitoringApplicationsTest, SpansEndingUnderATenSecondLockLandAfterwardsInOrderWithoutBlocking) {
     writeSwitches(true, false);
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(StatisticsDatabase::path().c_str(), &other), SQLITE_OK);
@@ -230,12 +256,13 @@ TEST_F(MonitoringApplicationsTest, SpansEndingUnderATenSecondLockLandAfterwardsI
         std::this_thread::sleep_until(due);
         const auto started = std::chrono::steady_clock::now();
         observer->subject.send(std::make_shared<OVApplicationInfo>("span" + std::to_string(spans), "x.desktop",
-                                                                   std::nullopt, 1.25 + spans, 0.5 * spans));
+                                                                   nullptr, 1.25 + spans, 0.5 * spans));
         longest = std::max(longest, std::chrono::steady_clock::now() - started);
     }
     EXPECT_GT(writer->keptRows(), 0u) << "the lock held the rows back";
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
 
     // A switch read and a category lookup per span; the old insert waited up to 5 s.
@@ -260,6 +287,7 @@ TEST_F(MonitoringApplicationsTest, NamesThatAreNotUtf8AreStoredAsTextTheReadersD
     writeSwitches(true, false);
     observer->subject.send(span("caf\xE9-tool", "\xFF\xFEnotes.desktop", icon(Qt::red)));
     observer->subject.send(span("gr\xC3\xBC\xC3\x9F" "e", "gruesse.desktop", icon(Qt::blue)));
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
 
     const char* reader = R"(
@@ -282,4 +310,62 @@ for (name,) in rows:
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, python)) output.append(buffer, n);
     EXPECT_EQ(::pclose(python), 0);
     EXPECT_EQ(output, "caf\\ufffd-tool True\ngr\\xfc\\xdfe True\n");
+}
+
+// The whole road with the real observer, while the first application's lookup is held as
+// by a mount that stops answering: every activation returns at once, the spans keep the
+// lengths cut at their activations, and the rows wait (a row is never written before the
+// one of an earlier span) and land in order with the time each span ended. A lookup that
+// finds no application costs its own span only.
+TEST_F(MonitoringApplicationsTest, SpansWhoseApplicationIsStillLookedUpLandInOrderWithTheTimesTheyEnded) {
+    writeSwitches(true, false);
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    struct Opens {
+        std::promise<void>& gate;
+        ~Opens() {
+            try {
+                gate.set_value();
+            } catch (const std::future_error&) {}
+        }
+    } opensAtTheEnd{gate};
+    auto workspace = std::make_shared<FakeWorkspace>();
+    auto clock = std::make_shared<FakeClock>();
+    auto observerOfTheRoad = ObserverApplications::make(workspace, nullptr, nullptr, clock);
+    MonitoringApplications road(std::make_shared<ConfigGroup>(), observerOfTheRoad,
+                                std::make_shared<RepositorySQLiteApplicationStatistics>(writer));
+    auto held = [&](std::optional<RunningApplication> application) {
+        return ApplicationLookup::start([opened, application] {
+            opened.wait();
+            return application;
+        });
+    };
+
+    const auto started = std::chrono::steady_clock::now();
+    workspace->activate(held(application("first")));
+    clock->advance(5);
+    workspace->activate(held(std::nullopt));  // the first span ends here
+    clock->advance(6);
+    workspace->activate(application("second"));  // the span of nothing is lost
+    clock->advance(7);
+    const std::string endedFrom = localNowString(DateFormatStyle::dateTime);
+    workspace->activate(application("third"));  // the second span ends here
+    const std::string endedBy = localNowString(DateFormatStyle::dateTime);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100))
+        << "an activation waited for a lookup";
+    EXPECT_FALSE(road.finishRecords(std::chrono::steady_clock::now() + std::chrono::milliseconds(300)));
+    EXPECT_TRUE(queryStats("SELECT * FROM stats_application").empty()) << "a row went ahead of an earlier span";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // a later second for a late row
+    gate.set_value();
+    ASSERT_TRUE(road.finishRecords(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
+    auto rows = queryStats("SELECT name, time_use, create_time FROM stats_application ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "first");
+    EXPECT_EQ(std::stod(rows[0][1]), 5.0);
+    EXPECT_EQ(rows[1][0], "second");
+    EXPECT_EQ(std::stod(rows[1][1]), 7.0);
+    EXPECT_TRUE(rows[1][2] == endedFrom || rows[1][2] == endedBy) << rows[1][2] << " is not when the span ended";
+    EXPECT_LE(rows[0][2], rows[1][2]);
 }

@@ -42,6 +42,10 @@ BrowsersUrlInfoPtr page(const std::string& address, const std::string& browser =
 
 class MonitoringBrowsersTest : public ::testing::Test {
 protected:
+    // Spans are recorded on the recorder's queue.
+    void finish() {
+        ASSERT_TRUE(recorder->finishRecords(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    }
     void SetUp() override {
         FileManager::createAppFolders();
         auto repository = std::make_shared<RepositorySQLiteUrlStatistics>(writer);
@@ -99,6 +103,7 @@ TEST_F(MonitoringBrowsersTest, SwitchOnStoresTheRowAndFetchesTheMissingIconOnce)
     writeSwitches(false, true);
     observer->subject.send(page("https://www.youtube.com/watch?v=it's\"q\""));
     observer->subject.send(page("https://www.youtube.com/feed"));
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     auto rows = queryStats("SELECT category, browser, domain, url, time_use, time_non_use FROM stats_url ORDER BY id");
     ASSERT_EQ(rows.size(), 2u);
@@ -118,6 +123,7 @@ TEST_F(MonitoringBrowsersTest, SwitchOnStoresTheRowAndFetchesTheMissingIconOnce)
 TEST_F(MonitoringBrowsersTest, AnInternationalisedHostIsStoredAndIconNamedInItsAsciiForm) {
     writeSwitches(false, true);
     observer->subject.send(page("https://xn--80ak6aa92e.com/login"));
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     auto rows = queryStats("SELECT domain, url FROM stats_url");
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"xn--80ak6aa92e.com", "https://xn--80ak6aa92e.com/login"}}));
@@ -129,6 +135,7 @@ TEST_F(MonitoringBrowsersTest, AnInternationalisedHostIsStoredAndIconNamedInItsA
 TEST_F(MonitoringBrowsersTest, SwitchOffStoresNothingAndRequestsNothing) {
     writeSwitches(true, false);
     observer->subject.send(page("https://example.org/"));
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_TRUE(queryStats("SELECT * FROM stats_url").empty());
     EXPECT_TRUE(http->requests.empty());
@@ -140,9 +147,11 @@ TEST_F(MonitoringBrowsersTest, FailedDownloadsWriteNoFileAndAreAskedAgain) {
                                   HttpResponse{true, 500, "error"}}) {
         http->response = response;
         observer->subject.send(page("https://example.org/"));
+        finish();
         EXPECT_FALSE(iconExists("example.org"));
     }
     EXPECT_EQ(http->requests.size(), 3u);
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     EXPECT_EQ(queryStats("SELECT * FROM stats_url").size(), 3u);
 }
@@ -151,6 +160,7 @@ TEST_F(MonitoringBrowsersTest, AddressWithoutHostIsStoredWithItsFallbackDomain) 
     writeSwitches(false, true);
     observer->subject.send(page("data:text/html,hello"));
     observer->subject.send(page("file:///home/someone/private/notes.html"));
+    finish();
     ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
     auto rows = queryStats("SELECT domain, category FROM stats_url ORDER BY id");
     EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"/html,hello", "SITE"},
@@ -165,6 +175,7 @@ TEST_F(MonitoringBrowsersTest, DownloadedIconReplacesALinkPlantedAtItsPathAndIsO
     ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);  // dangling
     const mode_t old = ::umask(0);
     observer->subject.send(page("https://example.org/"));
+    finish();
     ::umask(old);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(victim))) << "the link was followed";
     struct stat st {};

@@ -157,10 +157,10 @@ TEST_F(ObserverApplicationsTest, ApplicationWithoutLocationLosesItsSpanAndTheNex
 
 TEST_F(ObserverApplicationsTest, IconTravelsWithTheRecordAndAbsentIconStaysAbsent) {
     auto withIcon = application("xterm");
-    withIcon.icon = QImage(16, 16, QImage::Format_ARGB32);
+    withIcon.icon = [] { return std::optional<QImage>(QImage(16, 16, QImage::Format_ARGB32)); };
     std::vector<bool> hasIcon;
     auto s = observer->didChangeApplication().sink([&](const ApplicationInfoPtr& info) {
-        hasIcon.push_back(info->icon().has_value());
+        hasIcon.push_back(static_cast<bool>(info->icon()));
     });
     workspace->activate(withIcon);
     workspace->activate(application("xclock"));

@@ -33,7 +33,8 @@ void recordedApplicationSpan(benchmark::State& state, const char* bundleFile) {
     MonitoringApplications recorder(std::make_shared<ConfigGroup>(), observer, repository);
     QImage icon(64, 64, QImage::Format_ARGB32);
     icon.fill(Qt::gray);
-    ApplicationInfoPtr span = std::make_shared<OVApplicationInfo>("xterm", bundleFile, icon, 42.5, 0);
+    ApplicationInfoPtr span = std::make_shared<OVApplicationInfo>(
+        "xterm", bundleFile, [icon] { return std::optional<QImage>(icon); }, 42.5, 0);
     observer->subject.send(span);  // the icon file exists from here on, as in a long run
     for (auto _ : state) observer->subject.send(span);
     state.SetItemsProcessed(state.iterations());

@@ -25,14 +25,19 @@ private:
 
 class FakeWorkspace : public IWorkspace {
 public:
-    combine::Publisher<std::optional<RunningApplication>> didActivateApplication() override {
+    combine::Publisher<ActivatedApplication> didActivateApplication() override {
         return subject.eraseToAnyPublisher();
     }
     bool isSupported() const override { return true; }
-    std::optional<RunningApplication> frontApplication() override { return front; }
-    void activate(const std::optional<RunningApplication>& application) { subject.send(application); }
+    ActivatedApplication frontApplication() override { return front ? ApplicationLookup::known(front) : nullptr; }
+    // An application known at once, as when its files answered before the activation.
+    void activate(const std::optional<RunningApplication>& application) {
+        subject.send(ApplicationLookup::known(application));
+    }
+    // An application whose lookup answers later.
+    void activate(const ActivatedApplication& application) { subject.send(application); }
 
-    combine::PassthroughSubject<std::optional<RunningApplication>> subject;
+    combine::PassthroughSubject<ActivatedApplication> subject;
     std::optional<RunningApplication> front;  // what is at the front when asked
 };
 

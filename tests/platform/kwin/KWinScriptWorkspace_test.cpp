@@ -88,7 +88,7 @@ TEST_F(KWinScriptWorkspaceTest, TheScriptIsLoadedAndItsReportsBecomeActivationsA
     EXPECT_TRUE(scripting.script.contains(program.baseService()));
 
     std::vector<std::optional<RunningApplication>> activations;
-    auto subscription = workspace->didActivateApplication().sink([&](auto a) { activations.push_back(a); });
+    auto subscription = workspace->didActivateApplication().sink([&](const ActivatedApplication& a) { activations.push_back(a ? a->wait() : std::nullopt); });
     const int self = static_cast<int>(getpid());
     call(kwin, program.baseService(), "windowActivated", {self, QString("tests"), QString("")});
     call(kwin, program.baseService(), "windowActivated", {self, QString("tests"), QString("")});  // same process

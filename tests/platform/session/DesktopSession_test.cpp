@@ -8,14 +8,14 @@ namespace {
 class FixedWorkspace : public IWorkspace {
 public:
     explicit FixedWorkspace(bool supported) : supported_(supported) {}
-    combine::Publisher<std::optional<RunningApplication>> didActivateApplication() override {
+    combine::Publisher<ActivatedApplication> didActivateApplication() override {
         return subject_.eraseToAnyPublisher();
     }
     bool isSupported() const override { return supported_; }
 
 private:
     bool supported_;
-    combine::PassthroughSubject<std::optional<RunningApplication>> subject_;
+    combine::PassthroughSubject<ActivatedApplication> subject_;
 };
 
 }  // namespace

@@ -43,7 +43,9 @@ TEST(WlrootsLayers, ActivationsAndTheWindowListNameTheProgramsAlike) {
     ASSERT_TRUE(toplevels->isSupported());
     WlrootsWorkspace workspace(toplevels);
     std::vector<std::optional<RunningApplication>> activations;
-    auto subscription = workspace.didActivateApplication().sink([&](auto application) { activations.push_back(application); });
+    auto subscription = workspace.didActivateApplication().sink([&](const ActivatedApplication& application) {
+        activations.push_back(application ? application->wait() : std::nullopt);
+    });
 
     sway.client(windowProgram(), {"org.example.One"});
     ASSERT_TRUE(waitUntil([&] { return activations.size() == 1; }, 10000));

@@ -104,7 +104,7 @@ TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
     X11Workspace workspace;
     ASSERT_TRUE(workspace.isSupported());
     std::vector<std::optional<RunningApplication>> activations;
-    auto s = workspace.didActivateApplication().sink([&](const auto& app) { activations.push_back(app); });
+    auto s = workspace.didActivateApplication().sink([&](const ActivatedApplication& app) { activations.push_back(app ? app->wait() : std::nullopt); });
 
     WindowManagerStandIn wm;
     auto tool = wm.window("tool", "ToolClass", static_cast<uint32_t>(::getpid()));
@@ -121,8 +121,10 @@ TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
     EXPECT_EQ(activations[0]->executableURL, selfExecutable());
     EXPECT_EQ(activations[0]->name, QFileInfo(QString::fromStdString(selfExecutable())).fileName().toStdString());
     EXPECT_EQ(QFileInfo(QString::fromStdString(activations[0]->bundleURL.value_or(""))).fileName(), "org.example.Tool.desktop");
-    ASSERT_TRUE(activations[0]->icon.has_value());
-    EXPECT_EQ(activations[0]->icon->size(), QSize(40, 40));
+    ASSERT_TRUE(activations[0]->icon);
+    auto icon = activations[0]->icon();
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(icon->size(), QSize(40, 40));
 
     // Another window of the same process is no new activation; the desktop is none.
     wm.activate(toolSecond);
@@ -135,7 +137,7 @@ TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
     ASSERT_TRUE(activations[1].has_value());
     EXPECT_EQ(activations[1]->name, "orvelin_x11_window");
     EXPECT_EQ(activations[1]->bundleURL, activations[1]->executableURL);
-    EXPECT_FALSE(activations[1]->icon.has_value());
+    EXPECT_FALSE(activations[1]->icon);
     other.closeWriteChannel();
     other.waitForFinished(5000);
 }
@@ -148,7 +150,7 @@ TEST(X11Workspace, AWindowWithoutPidIsNamedAlikeByTheWindowList) {
     X11Workspace workspace;
     ASSERT_TRUE(workspace.isSupported());
     std::vector<std::optional<RunningApplication>> activations;
-    auto s = workspace.didActivateApplication().sink([&](const auto& app) { activations.push_back(app); });
+    auto s = workspace.didActivateApplication().sink([&](const ActivatedApplication& app) { activations.push_back(app ? app->wait() : std::nullopt); });
 
     WindowManagerStandIn wm;
     auto anonymous = wm.window("anon", "Anon", std::nullopt);
@@ -225,7 +227,7 @@ TEST(X11Workspace, WindowsAreCreditedToTheProcessTheServerKnows) {
         X11Workspace workspace;
         ASSERT_TRUE(workspace.isSupported());
         std::vector<std::optional<RunningApplication>> activations;
-        auto s = workspace.didActivateApplication().sink([&](const auto& app) { activations.push_back(app); });
+        auto s = workspace.didActivateApplication().sink([&](const ActivatedApplication& app) { activations.push_back(app ? app->wait() : std::nullopt); });
         QProcess client;
         auto window = startClient(client, c.arguments, c.privatePids, c.flatpakInfo);
         ASSERT_NE(window, 0u) << client.readAllStandardError().toStdString();
@@ -246,7 +248,8 @@ TEST(X11Workspace, WindowsAreCreditedToTheProcessTheServerKnows) {
         EXPECT_EQ(activations[0]->name, c.applicationName);
         EXPECT_TRUE(samePath(activations[0]->bundleURL, c.bundle))
             << activations[0]->bundleURL.value_or("(none)") << " for " << c.bundle.value_or("(none)");
-        EXPECT_EQ(activations[0]->icon ? std::optional<QSize>(activations[0]->icon->size()) : std::nullopt, c.icon);
+        auto icon = activations[0]->icon ? activations[0]->icon() : std::nullopt;
+        EXPECT_EQ(icon ? std::optional<QSize>(icon->size()) : std::nullopt, c.icon);
         client.closeWriteChannel();
         client.waitForFinished(5000);
     }
@@ -266,8 +269,10 @@ TEST(X11Workspace, TheFrontWindowAtStartUpIsKnownAtOnce) {
     X11Workspace workspace;
     ASSERT_TRUE(workspace.isSupported());
     std::vector<std::optional<RunningApplication>> activations;
-    auto s = workspace.didActivateApplication().sink([&](const auto& app) { activations.push_back(app); });
-    auto front = workspace.frontApplication();
+    auto s = workspace.didActivateApplication().sink([&](const ActivatedApplication& app) { activations.push_back(app ? app->wait() : std::nullopt); });
+    auto lookup = workspace.frontApplication();
+    ASSERT_TRUE(lookup);
+    const auto& front = lookup->wait();
     ASSERT_TRUE(front.has_value());
     EXPECT_EQ(front->executableURL, kWindowProgram.toStdString());
     wm.activate(window);
