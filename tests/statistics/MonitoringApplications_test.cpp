@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 #include <chrono>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -179,20 +180,21 @@ TEST_F(MonitoringApplicationsTest, BaseFolderThatCannotBeMadePrintsWhyAndKeepsTh
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(iconPath("it's \"x\""))));
 }
 
-// Folders deleted while the program runs are made again for the next icon and row.
+// Folders deleted while the program runs are made again for the next icon and row. The
+// icon and the row are written on queues of their own: whichever comes first makes the
+// Statistics folder, so only what is made, once each, is fixed, not which line names it.
 TEST_F(MonitoringApplicationsTest, DeletedStatisticsFoldersAreMadeAgainForTheIconAndTheRow) {
     writeSwitches(true, false);
     const std::string statistics = FolderPaths::statisticsRoot();
     struct Case {
         const char* deleted;
         std::string folder;
-        std::string lines;
+        std::vector<std::string> made;
     } cases[] = {
-        {"Icons", FolderPaths::icons(), "Statistics folders made again: " + FolderPaths::icons() + "\n"},
-        {"Statistics", statistics,
-         "Statistics folders made again: " + statistics + ", " + FolderPaths::icons() +
-             "\nStatistics folders made again: " + FolderPaths::base() + "\n"},
+        {"Icons", FolderPaths::icons(), {FolderPaths::icons()}},
+        {"Statistics", statistics, {statistics, FolderPaths::base(), FolderPaths::icons()}},
     };
+    const std::string prefix = "Statistics folders made again: ";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.deleted);
         ASSERT_TRUE(QDir(QString::fromStdString(c.folder)).removeRecursively());
@@ -200,7 +202,17 @@ TEST_F(MonitoringApplicationsTest, DeletedStatisticsFoldersAreMadeAgainForTheIco
         observer->subject.send(span(c.deleted, "x.desktop", icon(Qt::green)));
         finish();
         ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.lines);
+        const QString printed = QString::fromStdString(testing::internal::GetCapturedStdout());
+        std::vector<std::string> made;
+        for (const QString& line : printed.split('\n', Qt::SkipEmptyParts)) {
+            ASSERT_TRUE(line.startsWith(QString::fromStdString(prefix))) << line.toStdString();
+            for (const QString& folder : line.mid(int(prefix.size())).split(", "))
+                made.push_back(folder.toStdString());
+        }
+        std::sort(made.begin(), made.end());
+        std::vector<std::string> expected = c.made;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(made, expected) << printed.toStdString();
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(iconPath(c.deleted))));
         EXPECT_EQ(queryStats("SELECT name FROM stats_application"), (std::vector<std::vector<std::string>>{{c.deleted}}));
     }
