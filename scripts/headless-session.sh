@@ -16,11 +16,12 @@ end_headless_session() {
   HEADLESS_PIDS=()
 }
 if [ -z "${DISPLAY:-}" ]; then
-  # Xvfb picks a free display itself and writes its number to the given descriptor.
+  # Xvfb picks a free display itself and writes its number to the given descriptor;
+  # HEADLESS_DISPLAY (a number) asks for that one instead.
   # "-noreset": the server otherwise resets when its last client leaves (the xdpyinfo
   # probe below) and refuses whoever connects meanwhile, such as the window manager.
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+  Xvfb ${HEADLESS_DISPLAY:+:$HEADLESS_DISPLAY} -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
   HEADLESS_PIDS+=($!)
   for _ in $(seq 1 100); do [ -s "$display_file" ] && break; sleep 0.05; done
   display=":$(head -n1 "$display_file" | tr -d '[:space:]')"

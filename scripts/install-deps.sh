@@ -41,6 +41,9 @@ test_packages=(
   # xcalc is in x11-apps; xterm's fonts come from xfonts-base.
   xauth x11-apps xterm imagemagick
   python3 openssl
+  # scripts/idle-cost.sh: conky beside the program (the same name on Debian 12 and 13) and
+  # the DAMAGE client library of its probe of what reaches the X server.
+  conky-std libxcb-damage0-dev
   # bwrap: a window's client in a private pid namespace, as Flatpak runs programs.
   bubblewrap
   # unshare and mount (the favicon test's private certificate folder), mkfs.ext4 (the
