@@ -13,6 +13,9 @@ void qt_blurImage(QPainter* painter, QImage& image, qreal radius, bool quality, 
 namespace {
 constexpr int kChartVerticalPadding = 20;
 constexpr double kShadowBlurRadius = 2;
+// How far Qt's blur of that radius spreads a change of the silhouette before it fades
+// below one level of the shadow's colour.
+constexpr int kShadowReach = 8;
 }  // namespace
 
 // The doughnut's drop shadow, laid just under it: the ring's silhouette blurred, black at
@@ -27,17 +30,29 @@ public:
         connect(chart, &DoughnutChartView::drawn, this, &DoughnutShadowView::follow);
     }
 
-    static int margin() { return int(std::ceil(kShadowBlurRadius)); }
     int blurs() const { return blurs_; }
+
+    // Around the ring, within the chart's frame and as far as Qt's effect drew: its
+    // image was the chart's frame padded by the blur's radius.
+    void place() {
+        const int pad = int(std::ceil(kShadowBlurRadius));
+        const QRect frame = chart_->geometry().adjusted(-pad, -pad, pad, pad);
+        const QRect ring = chart_->ringBounds().translated(chart_->pos());
+        setGeometry(ring.adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach) & frame);
+    }
 
     void follow() {
         const auto arcs = chart_->arcs();
         const qreal ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (image_.size() == pixels && !movedBy(arcs, chart_->isAnimating() ? 0.5 : 0)) return;
+        // Qt's blur works in whole numbers along rows and columns: a move also changes
+        // pixels far from it by a level. Those wait for the glide's last frame.
+        const bool whole = image_.size() != pixels || !chart_->isAnimating();
+        const QRegion changed = whole ? QRegion(rect()) : movedEnds(shownArcs_, arcs);
         shownArcs_ = arcs;
         remake(pixels, ratio);
-        update();
+        update(changed);
     }
 
 protected:
@@ -51,21 +66,47 @@ private:
     // Whether an end of a run of arcs (the silhouette's outline) moved by more than that
     // many device pixels along the outer edge since the shadow was made.
     bool movedBy(const std::vector<DoughnutChartView::Arc>& arcs, double pixels) const {
-        const auto ends = [](const std::vector<DoughnutChartView::Arc>& list) {
-            std::vector<int> out;
-            for (const auto& arc : list) {
-                if (!out.empty() && out.back() == arc.start) out.back() = arc.start + arc.span;
-                else out.insert(out.end(), {arc.start, arc.start + arc.span});
-            }
-            return out;
-        };
-        const auto was = ends(shownArcs_), now = ends(arcs);
+        const auto was = runEnds(shownArcs_), now = runEnds(arcs);
         if (was.size() != now.size()) return true;
         const double outerRadius = chart_->ringCircle().width() / 2 + chart_->data().strokeWidth / 2;
         const double pixelsPerSixteenth = outerRadius * devicePixelRatioF() * M_PI / 180 / 16;
         for (std::size_t i = 0; i < was.size(); ++i)
             if (was[i] != now[i] && std::abs(was[i] - now[i]) * pixelsPerSixteenth >= pixels) return true;
         return false;
+    }
+
+    // Where the shadow changes when the arcs' ends move a little: around the old and the
+    // new end of each run; all of it for a larger move.
+    QRegion movedEnds(const std::vector<DoughnutChartView::Arc>& was, const std::vector<DoughnutChartView::Arc>& now) const {
+        const auto ends = runEnds(was), nowEnds = runEnds(now);
+        if (ends.size() != nowEnds.size()) return rect();
+        const QRectF ring = chart_->ringCircle().translated(chart_->pos() - pos());
+        const double stroke = chart_->data().strokeWidth;
+        auto cap = [&](int sixteenths) {
+            const double angle = sixteenths / 16.0 * M_PI / 180;
+            const QPointF direction(std::cos(angle), -std::sin(angle));
+            const QPointF inner = ring.center() + direction * (ring.width() / 2 - stroke / 2);
+            const QPointF outer = ring.center() + direction * (ring.width() / 2 + stroke / 2);
+            return QRectF(inner, outer).normalized();
+        };
+        QRegion region;
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            if (ends[i] == nowEnds[i]) continue;
+            if (std::abs(ends[i] - nowEnds[i]) > 10 * 16) return rect();
+            const int reach = kShadowReach + 1;
+            region += (cap(ends[i]) | cap(nowEnds[i])).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        }
+        return region & rect();
+    }
+
+    // The silhouette's outline: where each run of touching arcs starts and ends.
+    static std::vector<int> runEnds(const std::vector<DoughnutChartView::Arc>& list) {
+        std::vector<int> out;
+        for (const auto& arc : list) {
+            if (!out.empty() && out.back() == arc.start) out.back() = arc.start + arc.span;
+            else out.insert(out.end(), {arc.start, arc.start + arc.span});
+        }
+        return out;
     }
 
     void remake(QSize pixels, qreal ratio) {
@@ -75,7 +116,7 @@ private:
         {
             QPainter painter(&silhouette);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.translate(margin(), margin());
+            painter.translate(chart_->pos() - pos());
             const QRectF ring = chart_->ringCircle();
             for (const auto& arc : shownArcs_) {
                 painter.setPen(QPen(Qt::black, chart_->data().strokeWidth, Qt::SolidLine, Qt::FlatCap));
@@ -127,6 +168,8 @@ void DoughnutPanelView::setChartData(const DoughnutChartData& data) {
         chart_->show();
     }
     chart_->setData(data);
+    // The ring's size follows the stroke.
+    shadow_->place();
 }
 
 double DoughnutPanelView::holeDiameter(double strokeWidth) const {
@@ -142,8 +185,7 @@ void DoughnutPanelView::place() {
     if (chart_) {
         int top = (height() - chartFrameHeight_) / 2 + kChartVerticalPadding;
         chart_->setGeometry(0, top, width(), chartFrameHeight_ - 2 * kChartVerticalPadding);
-        const int m = DoughnutShadowView::margin();
-        shadow_->setGeometry(chart_->geometry().adjusted(-m, -m, m, m));
+        shadow_->place();
     }
 }
 

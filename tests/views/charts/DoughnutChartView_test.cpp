@@ -3,6 +3,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QTest>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "support/RenderSupport.h"
@@ -102,7 +103,40 @@ TEST(DoughnutPanelView, TheShadowIsBlurredOnlyWhenTheRingsOutlineMoves) {
     EXPECT_EQ(panel.shadowBlurs(), blurs) << "the segments' borders moved, the outline did not";
 
     blurs = panel.shadowBlurs();
-    const int frames = glideTo(memory(11, 0.6));  // the arc's end moves ~22 pixels
+    // The arc's end moves ~22 pixels. A model of the screen takes each frame's drawing
+    // (made whole offscreen) only where a repaint was asked for: during the glide it is
+    // at most a level off anywhere, and after it, exact.
+    QImage screen = window.grab().toImage();
+    auto log = std::make_unique<PaintLog>(&window);
+    panel.setChartData(memory(11, 0.6));
+    int worst = 0;
+    long stale = 0;
+    auto compare = [&] {
+        if (log->painted.isEmpty()) return;
+        const QRegion painted = log->painted;
+        log.reset();
+        const QImage after = window.grab().toImage();
+        log = std::make_unique<PaintLog>(&window);
+        stale = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                if (painted.contains(QPoint(x, y))) screen.setPixel(x, y, after.pixel(x, y));
+                const QColor a = screen.pixelColor(x, y), b = after.pixelColor(x, y);
+                const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+                worst = std::max(worst, d);
+                stale += d > 0;
+            }
+    };
+    while (panel.chart()->isAnimating()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        compare();
+    }
+    testsupport::spinEventLoop(30);
+    compare();
+    log.reset();
+    EXPECT_LE(worst, 1) << "a frame left pixels of the one before on the screen";
+    EXPECT_EQ(stale, 0) << "pixels left behind after the glide";
+    const int frames = panel.chart()->glide().frameCount();
     EXPECT_GT(panel.shadowBlurs(), blurs);
     EXPECT_LE(panel.shadowBlurs() - blurs, frames);
 
@@ -122,7 +156,7 @@ TEST(DoughnutPanelView, TheShadowIsBlurredOnlyWhenTheRingsOutlineMoves) {
     effect->setOffset(0, 0);
     ring.setGraphicsEffect(effect);
     const QImage ours = window.grab().toImage(), qts = reference.grab().toImage();
-    int worst = 0;
+    worst = 0;
     for (int y = 0; y < ours.height(); ++y)
         for (int x = 0; x < ours.width(); ++x) {
             const QColor a = ours.pixelColor(x, y), b = qts.pixelColor(x, y);
