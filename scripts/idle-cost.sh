@@ -14,6 +14,14 @@
 #
 # With IDLE_COST_BROWSER_ONLY=1 the popover's states are left out.
 #
+# conky (when installed) runs beside the program through the whole run, updating every
+# 2 s, and each stretch gives its share and the program's as a multiple of it: both in the
+# same minutes, so what the machine's other work does to both cancels out.
+# IDLE_COST_BUSY_LOOPS=N (default 0) keeps N busy loops running as a fixed background
+# through the run, as a user's machine has other work. With orvelin_damage_probe in the
+# build folder, the stretches with a popover open also say what reaches the X server from
+# its window: frames per second, repainted and changed pixels per frame.
+#
 # browser: chromium (the default), firefox-esr, or none. With a browser in front, the
 # program's reaped children (cutime + cstime: every process it started and waited for) and
 # the kept reader (its own process, the same one through the stretch) are counted apart and
@@ -70,6 +78,38 @@ threads() {
   done
 }
 kib() { awk -v k="$1:" '$1 == k { print $2 }' "$2"; }
+# Nanoseconds on a processor of all threads of a process.
+process_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
+
+# The fixed background: busy loops of the script's own, ended with the session.
+for _ in $(seq 1 "${IDLE_COST_BUSY_LOOPS:-0}"); do
+  bash -c 'while :; do :; done' &
+  tray_pids+=($!)
+done
+# conky as its users run it: a window of its own with processor, memory, disk and load,
+# updated every 2 s (no process list, which would cost it more on a busy machine).
+conky_pid=""
+if command -v conky >/dev/null; then
+  cat >"$work/conky.conf" <<'CONKY'
+conky.config = {
+  update_interval = 2, out_to_x = true, out_to_console = false, own_window = true,
+  own_window_type = 'normal', alignment = 'top_left', gap_x = 900, gap_y = 400,
+  double_buffer = true, use_xft = true, font = 'DejaVu Sans:size=9',
+  background = false, total_run_times = 0,
+}
+conky.text = [[
+CPU ${cpu cpu0}% ${cpubar cpu0}
+${cpugraph cpu0}
+RAM ${mem} / ${memmax} ${membar}
+Root ${fs_used /} / ${fs_size /}
+Uptime ${uptime}  Load ${loadavg}
+Processes ${processes}  Running ${running_processes}
+]]
+CONKY
+fi
+probe=$build/orvelin_damage_probe
+[ -x "$probe" ] || probe=""
+probe_window=""  # the window the probe watches in the next stretch, if any
 
 results=$work/results.txt
 : >"$results"
@@ -78,17 +118,33 @@ results=$work/results.txt
 measure() {
   local label=$1 t0 t1 hz ns woken c0 c1 r0 r1 extra=""
   hz=$(getconf CLK_TCK)
+  local k0=0 k1=0 probe_pid=""
   threads >"$work/threads0"
   t0=$(ticks); c0=$(child_ticks); r0=$(reader)
+  [ -n "$conky_pid" ] && k0=$(process_ns "$conky_pid")
+  if [ -n "$probe" ] && [ -n "$probe_window" ]; then
+    "$probe" "$probe_window" "$seconds" >"$work/probe.txt" 2>&1 &
+    probe_pid=$!
+  fi
   sleep "$seconds"
   t1=$(ticks); c1=$(child_ticks); r1=$(reader)
+  [ -n "$conky_pid" ] && k1=$(process_ns "$conky_pid")
   threads >"$work/threads1"
+  if [ -n "$probe_pid" ]; then
+    wait "$probe_pid" || true
+    extra+="; X server: $(cat "$work/probe.txt")"
+  fi
+  if [ -n "$conky_pid" ]; then
+    extra+=$(awk -v k=$((k1 - k0)) -v s="$seconds" -v p="$(awk 'NR == FNR { ns[$1] = $2; next }
+        { n += $2 - ns[$1] } END { printf "%.0f", n }' "$work/threads0" "$work/threads1")" \
+      'BEGIN { printf "; conky %.3f %% = program %.2fx conky", 100 * k / 1e9 / s, (k > 0 ? p / k : 0) }')
+  fi
   if [ "$label" = "browser in front" ]; then
     # One check every 2 s. The reader must be the same process at both ends.
     local checks=$((seconds / 2)) rp0 rt0 rs0 rp1 rt1 rs1
     read -r rp0 rt0 rs0 <<<"${r0:-0 0 0}"; read -r rp1 rt1 rs1 <<<"${r1:-0 0 0}"
     [ "$rp0" != 0 ] && [ "$rp0" = "$rp1" ] || fail "no kept reader ran through the stretch (${r0:-none} / ${r1:-none})"
-    extra=$(awk -v c=$((c1 - c0)) -v r=$((rt1 - rt0)) -v rs=$((rs1 - rs0)) -v hz="$hz" -v n="$checks" -v s="$seconds" \
+    extra+=$(awk -v c=$((c1 - c0)) -v r=$((rt1 - rt0)) -v rs=$((rs1 - rs0)) -v hz="$hz" -v n="$checks" -v s="$seconds" \
       'BEGIN { printf "; reaped children %d ticks = %.1f ms per check; reader %.2f ms per check (%d checks), %.1f wake-ups/s",
                c, 1000 * c / hz / n, r / 1e6 / n, n, rs / s }')
     child_ns=$(( (c1 - c0) * 1000000000 / hz )); reader_ns=$((rt1 - rt0))
@@ -104,7 +160,7 @@ measure() {
   fi
   awk -v l="$label" -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" -v ns="$ns" -v w="$woken" \
       -v rss="$(kib VmRSS "/proc/$app_pid/status")" -v pss="$(kib Pss "/proc/$app_pid/smaps_rollup")" \
-      -v th="$(ls /proc/"$app_pid"/task | wc -l)" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+      -v th="$(ls /proc/"$app_pid"/task | wc -l)" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" \
       -v extra="$extra" \
       'BEGIN { printf "%-22s cpu %.2f s over %d s = %.2f %% (schedstat %.1f ms = %.3f %%); %.1f wake-ups/s; %d threads; VmRSS %d KiB; Pss %d KiB; load %s%s\n",
                l ":", d / hz, s, 100 * d / hz / s, ns / 1e6, 100 * ns / 1e9 / s, w / s, th, rss, pss, load, extra }' | tee -a "$results"
@@ -115,6 +171,11 @@ pointer_on_title() { xdotool mousemove $((pop_x + 200)) $((pop_y + 20)); }
 
 names=("cpu details" "memory details" "disk details" "network details" "devices details")
 start_app
+if [ -f "$work/conky.conf" ]; then
+  conky -q -c "$work/conky.conf" >/dev/null 2>&1 &
+  conky_pid=$!
+  tray_pids+=("$conky_pid")
+fi
 sleep 5  # start-up and the first samples
 for round in $(seq 1 "$rounds"); do
   [ "${IDLE_COST_BROWSER_ONLY:-0}" = 1 ] && break
@@ -123,6 +184,7 @@ for round in $(seq 1 "$rounds"); do
   open_popup
   pointer_on_title
   sleep 2
+  probe_window=$popup
   measure "popover open"
   find_cards
   for card in 0 1 2 3 4; do
@@ -131,7 +193,9 @@ for round in $(seq 1 "$rounds"); do
     geometry "$details"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 20))
     sleep 3
+    probe_window=$details
     measure "${names[$card]}"
+    probe_window=""
     close_details
     sleep 0.5
   done
@@ -185,6 +249,21 @@ cpu = [float(re.search(r"= ([0-9.]+) %\)", l).group(1)) for l in rows]
 wake = [float(re.search(r"([0-9.]+) wake-ups/s", l).group(1)) for l in rows]
 print(f"  {state:18s} {statistics.median(cpu):.3f} % ({min(cpu):.3f}-{max(cpu):.3f}) of one core (schedstat); "
       f"{statistics.median(wake):.1f} ({min(wake):.1f}-{max(wake):.1f}) wake-ups/s")
+conky = [re.search(r"conky ([0-9.]+) % = program ([0-9.]+)x", l) for l in rows]
+if rows and all(conky):
+    share = [float(m.group(1)) for m in conky]
+    ratio = [float(m.group(2)) for m in conky]
+    print(f"  {state:18s} conky {statistics.median(share):.3f} % ({min(share):.3f}-{max(share):.3f}); "
+          f"program {statistics.median(ratio):.2f}x ({min(ratio):.2f}-{max(ratio):.2f}) conky")
+frames = [re.search(r"= ([0-9.]+) frames/s; repainted ([0-9]+) px/frame .*changed ([0-9]+) px/frame .*; ([0-9]+) frames changed no pixel", l) for l in rows]
+if rows and all(frames):
+    fps = [float(m.group(1)) for m in frames]
+    rep = [int(m.group(2)) for m in frames]
+    chg = [int(m.group(3)) for m in frames]
+    same = [int(m.group(4)) for m in frames]
+    print(f"  {state:18s} X server {statistics.median(fps):.1f} ({min(fps):.1f}-{max(fps):.1f}) frames/s; "
+          f"repainted {statistics.median(rep)} ({min(rep)}-{max(rep)}) px/frame; changed {statistics.median(chg)} ({min(chg)}-{max(chg)}) px/frame; "
+          f"{sum(same)} frames changed nothing")
 checks = [re.search(r"with helpers ([0-9.]+) % = ([0-9.]+)x.*page check in the program ([-0-9.]+) ms", l) for l in rows]
 if rows and all(checks):
     ratio = [float(m.group(2)) for m in checks]

@@ -47,6 +47,9 @@ test_packages=(
   # xrandr: two monitors on one Xvfb screen (the work-area check).
   x11-xserver-utils
   python3 openssl
+  # scripts/idle-cost.sh: conky beside the program (the same name on Debian 12 and 13) and
+  # the DAMAGE client library of its probe of what reaches the X server.
+  conky-std libxcb-damage0-dev
   # bwrap: a window's client in a private pid namespace, as Flatpak runs programs.
   bubblewrap
   # unshare and mount (the favicon test's private certificate folder), mkfs.ext4 (the

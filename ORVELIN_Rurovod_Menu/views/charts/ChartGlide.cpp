@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -78,16 +80,28 @@ ChartGlide::ChartGlide(std::function<void(double)> step, QObject* parent) : QObj
 
 ChartGlide::~ChartGlide() { stop(); }
 
-int ChartGlide::frames(int milliseconds, double travel) {
-    const int most = std::max(1, milliseconds / kDisplayFrameMilliseconds);
+int ChartGlide::displayFrameMilliseconds() {
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+    const double rate = screen ? screen->refreshRate() : 0;
+    if (!(rate >= 1 && rate <= 1000)) return kDisplayFrameMilliseconds;
+    return std::max(1, int(std::ceil(1000 / rate)));
+}
+
+int ChartGlide::frames(int milliseconds, double travel, int displayFrame) {
+    const int most = std::max(1, milliseconds / std::max(1, displayFrame));
     if (!std::isfinite(travel)) return most;
-    return std::clamp(int(std::ceil(std::abs(travel) / kPixelsPerFrame)), 1, most);
+    // Each frame moves at least half a pixel: a smaller move may leave every pixel as it was.
+    return std::clamp(int(std::floor(std::abs(travel) / kPixelsPerFrame)), 1, most);
 }
 
 void ChartGlide::start(int milliseconds, double travel) {
     milliseconds_ = std::max(1, milliseconds);
-    frames_ = frames(milliseconds_, travel);
+    displayFrame_ = displayFrameMilliseconds();
+    frames_ = frames(milliseconds_, travel, displayFrame_);
     started_ = FrameTicker::instance().now();
+    // The caller drew progress 0.
+    drawnProgress_ = 0;
+    drawnAt_ = started_;
     running_ = true;
     scheduleAfter(0);
 }
@@ -99,16 +113,22 @@ void ChartGlide::stop() {
 }
 
 // Frame k falls at k / frames of the length: the next one is set from the clock, so a
-// late frame does not push the later ones back.
+// late frame does not push the later ones back; it is the first one at least a display
+// frame after the last one drawn and a frame's share of the travel past it.
 void ChartGlide::scheduleAfter(qint64 elapsed) {
-    const qint64 next = elapsed * frames_ / milliseconds_ + 1;
-    const qint64 due = (next * milliseconds_ + frames_ - 1) / frames_;
-    FrameTicker::instance().schedule(this, started_ + std::max<qint64>(elapsed + 1, due));
+    const qint64 drawn = drawnAt_ - started_;
+    const qint64 earliest = std::max({elapsed + 1, drawn + displayFrame_,
+                                      qint64(std::ceil((drawnProgress_ + 1.0 / frames_) * milliseconds_ - 1e-9))});
+    qint64 next = (earliest * frames_ + milliseconds_ - 1) / milliseconds_;
+    qint64 due = (next * milliseconds_ + frames_ - 1) / frames_;
+    FrameTicker::instance().schedule(this, started_ + std::min<qint64>(milliseconds_, std::max(earliest, due)));
 }
 
 void ChartGlide::tick(qint64 now) {
     const qint64 elapsed = now - started_;
     const double progress = std::min(1.0, double(elapsed) / milliseconds_);
+    drawnProgress_ = progress;
+    drawnAt_ = now;
     if (progress < 1.0) scheduleAfter(elapsed);
     else running_ = false;
     step_(progress);

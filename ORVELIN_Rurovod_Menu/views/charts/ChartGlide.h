@@ -5,9 +5,12 @@
 
 // The linear glide of a chart from one drawing to the next: the progress handed to the
 // chart is the share of the glide's length that has passed. It draws as many frames as
-// the drawing moves: one for each half pixel that its farthest-moving part travels, at
-// most one per display frame (60 a second). A glide that moves two pixels repaints four
-// times instead of sixty; between glides nothing ticks.
+// the drawing moves: one for each whole half pixel that its farthest-moving part travels,
+// at most one per frame of the display. A glide that moves two pixels repaints four times
+// instead of sixty; between glides nothing ticks. A frame that comes late is not followed
+// at once by the next: a frame is drawn only when the drawing has moved half a device
+// pixel since the last one (or the glide ends), and never sooner than a display frame
+// after it, so that no frame shows what the one before showed.
 // The glides of a thread share one clock and one timer: frames of glides due within half
 // a display frame of each other are drawn together, so that charts gliding side by side
 // or laid one over the other cost one repaint per frame, not one each.
@@ -18,6 +21,8 @@ public:
     static constexpr double kPixelsPerFrame = 0.5;
     // How much later than its time a frame may be drawn to share a repaint with another.
     static constexpr int kSharedFrameMilliseconds = kDisplayFrameMilliseconds / 2;
+    // The display's frame: from the primary screen's refresh rate, 16 ms without one.
+    static int displayFrameMilliseconds();
 
     explicit ChartGlide(std::function<void(double progress)> step, QObject* parent = nullptr);
     ~ChartGlide() override;
@@ -31,8 +36,9 @@ public:
     // The frames of the running (or last) glide.
     int frameCount() const { return frames_; }
 
-    // How many frames a glide of that length and travel draws.
-    static int frames(int milliseconds, double travel);
+    // How many frames a glide of that length and travel draws (at most one per frame of
+    // a display of that many milliseconds).
+    static int frames(int milliseconds, double travel, int displayFrame = kDisplayFrameMilliseconds);
 
 private:
     friend class FrameTicker;
@@ -44,4 +50,8 @@ private:
     qint64 started_ = 0;
     int milliseconds_ = 1;
     int frames_ = 1;
+    int displayFrame_ = kDisplayFrameMilliseconds;
+    // The progress and the clock of the last frame drawn.
+    double drawnProgress_ = 0;
+    qint64 drawnAt_ = 0;
 };

@@ -56,7 +56,32 @@ void DoughnutChartView::step(double progress) {
     const auto target = fractions(data_.segments);
     shown_.resize(target.size());
     for (std::size_t i = 0; i < target.size(); ++i) shown_[i] = from_[i] + (target[i] - from_[i]) * progress;
-    update();
+    // The ring is all that moves; the chart is wider than it.
+    update(ringBounds());
+    emit drawn();
+}
+
+QRectF DoughnutChartView::ringCircle() const {
+    const double diameter = std::min(width(), height()) - data_.strokeWidth;
+    return QRectF(QPointF((width() - diameter) / 2, (height() - diameter) / 2), QSizeF(diameter, diameter));
+}
+
+QRect DoughnutChartView::ringBounds() const {
+    const double reach = data_.strokeWidth / 2 + 1;
+    return ringCircle().adjusted(-reach, -reach, reach, reach).toAlignedRect() & rect();
+}
+
+std::vector<DoughnutChartView::Arc> DoughnutChartView::arcs() const {
+    std::vector<Arc> out;
+    // Qt counts angles in sixteenths of a degree, counter-clockwise from three o'clock.
+    double start = 90.0;
+    for (std::size_t i = 0; i < shown_.size() && i < data_.segments.size(); ++i) {
+        const double span = shown_[i] * 360.0;
+        if (span > 0 && data_.segments[i].color.alpha() > 0)
+            out.push_back({int(std::lround(start * 16)), -int(std::lround(span * 16)), data_.segments[i].color});
+        start -= span;
+    }
+    return out;
 }
 
 void DoughnutChartView::hideEvent(QHideEvent* event) {
@@ -68,21 +93,12 @@ void DoughnutChartView::hideEvent(QHideEvent* event) {
 }
 
 void DoughnutChartView::paintEvent(QPaintEvent*) {
-    const double stroke = data_.strokeWidth;
-    const double diameter = std::min(width(), height()) - stroke;
-    if (diameter <= 0) return;
+    const QRectF ring = ringCircle();
+    if (ring.width() <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring(QPointF((width() - diameter) / 2, (height() - diameter) / 2), QSizeF(diameter, diameter));
-    // Qt counts angles in sixteenths of a degree, counter-clockwise from three o'clock.
-    double start = 90.0;
-    for (std::size_t i = 0; i < shown_.size() && i < data_.segments.size(); ++i) {
-        const double span = shown_[i] * 360.0;
-        if (span > 0 && data_.segments[i].color.alpha() > 0) {
-            QPen pen(data_.segments[i].color, stroke, Qt::SolidLine, Qt::FlatCap);
-            painter.setPen(pen);
-            painter.drawArc(ring, int(std::lround(start * 16)), -int(std::lround(span * 16)));
-        }
-        start -= span;
+    for (const Arc& arc : arcs()) {
+        painter.setPen(QPen(arc.color, data_.strokeWidth, Qt::SolidLine, Qt::FlatCap));
+        painter.drawArc(ring, arc.start, arc.span);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 #include <vector>
 
@@ -23,8 +24,26 @@ public:
     static std::vector<double> fractions(const std::vector<DoughnutSegment>& segments);
 
     const std::vector<double>& shownFractions() const { return shown_; }
+
+    // The arcs as drawn, in Qt's sixteenths of a degree: (start, span) per segment, none
+    // for an empty or transparent one.
+    struct Arc {
+        int start = 0;
+        int span = 0;
+        QColor color;
+    };
+    std::vector<Arc> arcs() const;
+    // The circle the ring is stroked along, in the chart's coordinates.
+    QRectF ringCircle() const;
+    // The ring's outer reach: the bounds of all it may draw.
+    QRect ringBounds() const;
+
     bool isAnimating() const { return glide_.isRunning(); }
     const ChartGlide& glide() const { return glide_; }
+
+signals:
+    // A new frame of the drawing (data or glide).
+    void drawn();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

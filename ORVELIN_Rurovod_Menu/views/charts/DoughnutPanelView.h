@@ -7,6 +7,7 @@
 #include "views/charts/DoughnutChartData.h"
 
 class DoughnutChartView;
+class DoughnutShadowView;
 
 // The layered stack of a doughnut card: the faint disc, the layers the card adds (each
 // centred at its own size, in order), and on top the doughnut itself once it has data,
@@ -21,6 +22,8 @@ public:
     // Builds the doughnut on first data; later data replaces it.
     void setChartData(const DoughnutChartData& data);
     DoughnutChartView* chart() const { return chart_; }
+    // How many times the doughnut's shadow has been blurred.
+    int shadowBlurs() const;
     // The diameter of the ring's hole for a ring of that thickness. The panel is wider
     // than the doughnut's frame is high, so the frame's height sets the ring's size.
     double holeDiameter(double strokeWidth) const;
@@ -36,4 +39,5 @@ private:
     int chartFrameHeight_;
     std::vector<std::pair<QWidget*, QSize>> layers_;
     DoughnutChartView* chart_ = nullptr;
+    DoughnutShadowView* shadow_ = nullptr;
 };

@@ -55,6 +55,32 @@ QPolygonF betweenColumns(const QPolygonF& polygon, double left, double right) {
     return cut(cut(polygon, left, true), right, false);
 }
 
+// Widens each band's rows to take in the polygon's edges that cross it: a polygon within a
+// band of columns lies between the highest and lowest points of its edges there.
+void spreadOverBands(const QPolygonF& polygon, double bandWidth, std::vector<double>& tops, std::vector<double>& bottoms) {
+    const auto n = polygon.size();
+    const int bands = int(tops.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        QPointF a = polygon[i], b = polygon[(i + 1) % n];
+        if (a.x() > b.x()) std::swap(a, b);
+        const int first = std::clamp(int(std::floor(a.x() / bandWidth)), 0, bands - 1);
+        const int last = std::clamp(int(std::floor(b.x() / bandWidth)), 0, bands - 1);
+        for (int band = first; band <= last; ++band) {
+            // The edge's part inside the band (one pixel more on either side, which
+            // the update's rounding to whole pixels may take in).
+            const double left = std::max(a.x(), band * bandWidth - 1), right = std::min(b.x(), (band + 1) * bandWidth + 1);
+            auto yAt = [&](double x) { return b.x() > a.x() ? a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()) : a.y(); };
+            const double y0 = left <= right ? yAt(left) : a.y(), y1 = left <= right ? yAt(right) : b.y();
+            tops[band] = std::min({tops[band], y0, y1});
+            bottoms[band] = std::max({bottoms[band], y0, y1});
+            if (b.x() == a.x()) {
+                tops[band] = std::min(tops[band], b.y());
+                bottoms[band] = std::max(bottoms[band], b.y());
+            }
+        }
+    }
+}
+
 }  // namespace
 
 // Qt's antialiasing rasteriser starts with a small pool of cells and, when one row of a
@@ -102,6 +128,8 @@ std::pair<double, double> LineChartView::valueRange(const std::vector<double>& v
 }
 
 void LineChartView::setData(const LineChartData& data) {
+    // Other colours change every pixel of the area.
+    if (data.gradientTop != data_.gradientTop || data.gradientBottom != data_.gradientBottom) edges_.clear();
     const auto range = valueRange(data.values, data.axisBottom, data.axisTop);
     const bool wasEmpty = !hasShown_ || shown_.size() < 2;
     // A first line rises from the bottom of the axis; later ones start from what is drawn.
@@ -181,24 +209,57 @@ void LineChartView::step(double progress) {
     }
     shownRange_ = {fromRange_.first + (target.first - fromRange_.first) * progress,
                    fromRange_.second + (target.second - fromRange_.second) * progress};
-    // A frame repaints, strip by strip, the rows that the line and its area cover now or
-    // covered in the frame before: a low load's line keeps to the chart's bottom rows.
-    const bool hadDrawing = !frame_.empty();
-    QRegion dirty;
-    for (const Strip& strip : frame_) dirty += strip.rows;
+    // A frame repaints only what it changes: the rows between the line's old and new
+    // edge, band by band; the gradient below and the grid above stay as they are.
+    const std::vector<EdgeBand> before = std::move(edges_);
+    const QSize sizeBefore = frameSize_;
     buildFrame();
-    for (const Strip& strip : frame_) dirty += strip.rows;
-    if (hadDrawing && !frame_.empty()) update(dirty);
+    if (!before.empty() && !edges_.empty() && sizeBefore == frameSize_) update(changedBetween(before, edges_));
     else update();
+}
+
+QRegion LineChartView::changedBetween(const std::vector<EdgeBand>& before, const std::vector<EdgeBand>& after) const {
+    QRegion changed;
+    const double bandWidth = kEdgeBandPixels / frameRatio_;
+    for (std::size_t band = 0; band < before.size() && band < after.size(); ++band) {
+        const double top = std::min(before[band].top, after[band].top);
+        const double bottom = std::max(before[band].bottom, after[band].bottom);
+        if (!(top <= bottom)) continue;
+        const int left = int(std::floor(band * bandWidth));
+        const int right = int(std::ceil((band + 1) * bandWidth));
+        const int y0 = int(std::floor(top)) - 1, y1 = int(std::ceil(bottom)) + 1;
+        changed += QRect(left, y0, right - left, y1 - y0) & rect();
+    }
+    return changed;
 }
 
 void LineChartView::buildFrame() {
     frame_.clear();
+    edges_.clear();
     frameSize_ = size();
     frameRatio_ = devicePixelRatioF();
     if (shown_.size() < 2 || size().isEmpty()) return;
     const Shapes shapes = shapesAt(rect());
     const qreal ratio = devicePixelRatioF();
+    {
+        const double bandWidth = kEdgeBandPixels / ratio;
+        const int bands = int(std::ceil(width() / bandWidth));
+        std::vector<double> tops(bands, std::numeric_limits<double>::infinity());
+        std::vector<double> bottoms(bands, -std::numeric_limits<double>::infinity());
+        // The top line covers the area's upper edge; without one that edge is the line.
+        if (!shapes.topLine.isEmpty()) {
+            for (const QPolygonF& polygon : shapes.topLine.toSubpathPolygons())
+                spreadOverBands(polygon, bandWidth, tops, bottoms);
+        } else {
+            QPolygonF line = shapes.area.toFillPolygon();
+            // The area's outline without its sides and bottom: the line from point to point.
+            if (line.size() > 3) line = line.mid(1, line.size() - 3);
+            for (qsizetype i = 0; i + 1 < line.size(); ++i)
+                spreadOverBands(QPolygonF{line[i], line[i + 1]}, bandWidth, tops, bottoms);
+        }
+        edges_.resize(std::size_t(bands));
+        for (int band = 0; band < bands; ++band) edges_[std::size_t(band)] = {tops[band], bottoms[band]};
+    }
     std::map<int, Strip> strips;
     for (auto& [column, piece] : columnStrips(shapes.area, ratio)) strips[column].area = std::move(piece);
     for (auto& [column, piece] : columnStrips(shapes.topLine, ratio)) strips[column].topLine = std::move(piece);

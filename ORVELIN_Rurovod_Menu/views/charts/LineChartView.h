@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QWidget>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -57,7 +58,18 @@ private:
         QPainterPath topLine;
         QRect rows;
     };
+    // The rows the line's edge (the top line, or the line itself) takes in a band of
+    // kEdgeBandPixels device-pixel columns: above it nothing is drawn, below it only the
+    // area's gradient, which stays put. Empty (top > bottom) where the line does not reach.
+    static constexpr int kEdgeBandPixels = 8;
+    struct EdgeBand {
+        double top = std::numeric_limits<double>::infinity();
+        double bottom = -std::numeric_limits<double>::infinity();
+    };
     void buildFrame();
+    // What a frame changes from the one before: per band, the rows between the two
+    // frames' edges, a pixel more on each side for the antialiasing.
+    QRegion changedBetween(const std::vector<EdgeBand>& before, const std::vector<EdgeBand>& after) const;
     void step(double progress);
     QPolygonF linePoints(const QRectF& area) const;
     // The farthest a point of the line moves from from_ to the data, in device pixels.
@@ -74,6 +86,7 @@ private:
     std::pair<double, double> shownRange_{0, 100};
     bool hasShown_ = false;
     std::vector<Strip> frame_;
+    std::vector<EdgeBand> edges_;
     QSize frameSize_;
     qreal frameRatio_ = 1;
     QImage gridLayer_;

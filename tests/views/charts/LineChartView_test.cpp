@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "support/RenderSupport.h"
 #include "support/TestSupport.h"
@@ -339,3 +340,72 @@ TEST(LineChartView, ChartsLaidOverEachOtherGlideInOneRepaintPerFrame) {
 }
 
 }  // namespace
+
+// Every frame of a glide, drawn offscreen and compared with the frame before: each pixel
+// it changes lies in what the chart asked to repaint, and what it asked for is the band
+// between the old and the new line, not the area down to the chart's bottom nor anything
+// outside the chart.
+TEST(LineChartView, AGlideFrameRepaintsThePixelsItChangesAndLittleMore) {
+    struct Case {
+        const char* name;
+        std::vector<double> from, to;
+        bool topLine;
+    };
+    std::vector<double> zigzag, shifted, flat(30, 40), raised(30, 46), tall(30, 40);
+    for (int i = 0; i < 30; ++i) zigzag.push_back(i % 2 ? 70 : 30);
+    for (int i = 0; i < 30; ++i) shifted.push_back(i % 2 ? 30 : 70);
+    tall[20] = 160;  // raises the axis top: every point moves down
+    for (const Case& c : {Case{"a flat line rising", flat, raised, true}, Case{"a history shifted by one", zigzag, shifted, true},
+                          Case{"the axis top raised", flat, tall, true}, Case{"no top line", zigzag, shifted, false}}) {
+        QWidget window;
+        window.resize(300, 160);
+        LineChartView chart(&window);
+        const QRect chartArea(20, 10, 260, 140);
+        chart.setGeometry(chartArea);
+        if (c.topLine) chart.setTopLine(LineChartTopLine{Palette::qcolor(Palette::accent)});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        chart.setData(LoadGraphView::makeChartData(c.from, Palette::qcolor(Palette::accent), true));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !chart.isAnimating(); }, 10000));
+        testsupport::spinEventLoop(50);
+
+        QImage before = window.grab().toImage();
+        // Grabbing paints too: the log lives only between two grabs.
+        auto log = std::make_unique<PaintLog>(&window);
+        chart.setData(LoadGraphView::makeChartData(c.to, Palette::qcolor(Palette::accent), true));
+        long changed = 0, repainted = 0, outside = 0;
+        int frames = 0;
+        QRegion beyondChart;
+        auto compare = [&] {
+            if (log->painted.isEmpty()) return;
+            const QRegion painted = log->painted;
+            log.reset();
+            // What the window shows after the frame, had it all been repainted.
+            const QImage after = window.grab().toImage();
+            log = std::make_unique<PaintLog>(&window);
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (after.pixel(x, y) != before.pixel(x, y)) {
+                        ++changed;
+                        if (!painted.contains(QPoint(x, y))) ++outside;
+                    }
+            for (const QRect& r : painted) repainted += qint64(r.width()) * r.height();
+            beyondChart += painted.subtracted(chartArea);
+            ++frames;
+            before = after;
+        };
+        while (chart.isAnimating()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            compare();
+        }
+        testsupport::spinEventLoop(30);
+        compare();
+        ASSERT_GT(frames, 1) << c.name;
+        ASSERT_GT(changed, 0) << c.name;
+        EXPECT_EQ(outside, 0) << c.name << ": changed pixels that no repaint asked for";
+        EXPECT_TRUE(beyondChart.isEmpty()) << c.name << ": repainted outside the chart";
+        // The band between two lines half a pixel apart, with a pixel of antialiasing on
+        // either side, over a few columns of a steep line: a few times what changes in it.
+        EXPECT_LT(repainted, 8 * changed) << c.name << ": " << repainted << " pixels repainted for " << changed << " changed";
+    }
+}
