@@ -2,6 +2,7 @@
 # Sourced: when there is no display, starts Xvfb with a window manager and a tray host
 # so the status item exists for real. Sets DISPLAY; HEADLESS_PIDS lists what it started,
 # and end_headless_session ends it (for a subshell: trap end_headless_session EXIT).
+# HEADLESS_DISPLAY (":79") names the display to take; else Xvfb picks a free one.
 HEADLESS_PIDS=()
 end_headless_session() {
   local pid i
@@ -20,7 +21,7 @@ if [ -z "${DISPLAY:-}" ]; then
   # "-noreset": the server otherwise resets when its last client leaves (the xdpyinfo
   # probe below) and refuses whoever connects meanwhile, such as the window manager.
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+  Xvfb ${HEADLESS_DISPLAY:-} -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
   HEADLESS_PIDS+=($!)
   for _ in $(seq 1 100); do [ -s "$display_file" ] && break; sleep 0.05; done
   display=":$(head -n1 "$display_file" | tr -d '[:space:]')"
