@@ -11,8 +11,8 @@
 //
 // The bus is spoken through libdbus in this one thread, with no worker thread to hand
 // replies over (GDBus cost about 25 wake-ups per check). A check asks its three questions
-// at once (the window's state, the document it shows, that document's address as of the
-// last check), so it waits for the bus once, not three times.
+// at once (the window's state, the document it shows, the address of the document it
+// showed at the last check), so it waits for the bus once, not three times.
 
 #include <dbus/dbus.h>
 
