@@ -50,13 +50,13 @@ for round in 1 2 3; do
   expect "$second" two.html
   expect "$first" one.html
 done
-# A second tab in the first window, then back and forth between its two tabs.
+# A second tab in the first window, then back and forth between its two tabs. The running
+# browser opens the page handed to a second start in a new tab of its active window.
 focus "$first"
-xdotool key --window "$first" ctrl+t
-sleep 1
-xdotool key --window "$first" ctrl+l
-xdotool type --delay 20 "http://localhost:$port/three.html"
-xdotool key Return
+sandbox=()
+[ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+chromium "${sandbox[@]}" --user-data-dir="$work/profile-chromium" "http://localhost:$port/three.html" >/dev/null 2>&1 &
+tray_pids+=($!)
 wait_for 'grep -q "GET /three.html" "$work/http.log"' 10 "chromium did not load page three"
 for round in 1 2 3; do
   expect "$first" three.html
