@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/x11/IWindowList.h"
 
@@ -25,19 +23,14 @@ public:
     std::optional<std::vector<WindowInfo>> onScreenWindows() override;
 
 private:
-    struct Pending;
     bool connect();
     void disconnect();
-    // Sends the questions about one window; their answers are waited for or discarded.
-    Pending ask(std::uint32_t window);
-    void discard(const Pending& pending);
 
     std::string displayName_;
     std::mutex mutex_;
     xcb_connection_t* connection_ = nullptr;
     int screen_ = 0;
     unsigned int atoms_[4] = {};
-    std::vector<std::uint32_t> lastWindows_;  // the last list, front to back
 };
 
 }  // namespace x11
