@@ -4,7 +4,7 @@
 # and end_headless_session ends it (for a subshell: trap end_headless_session EXIT).
 # HEADLESS_SCREEN sets the screen's size (default 1280x800x24); HEADLESS_TRAY=none starts
 # no tray host, for a script that starts its own; HEADLESS_DISPLAY takes that display
-# number rather than the first free one.
+# (79 or :79) rather than the first free one.
 HEADLESS_PIDS=()
 end_headless_session() {
   local pid i
@@ -26,6 +26,7 @@ if [ -z "${DISPLAY:-}" ]; then
   # HEADLESS_DISPLAY (a number) asks for that display instead, on a machine whose users
   # share the numbers out.
   if [ -n "${HEADLESS_DISPLAY:-}" ]; then
+    HEADLESS_DISPLAY=${HEADLESS_DISPLAY#:}
     Xvfb ":$HEADLESS_DISPLAY" -screen 0 "${HEADLESS_SCREEN:-1280x800x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
     echo "$HEADLESS_DISPLAY" >"$display_file"
   else

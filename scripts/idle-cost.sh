@@ -35,7 +35,8 @@
 # at its end only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+# Absolute: the reader is started from the root folder.
+build=$(realpath "${1:-$root/build}")
 seconds=${2:-60}
 rounds=${3:-1}
 browser=${4:-chromium}

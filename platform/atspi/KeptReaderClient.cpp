@@ -124,6 +124,12 @@ std::optional<std::string> readAnswer(int fd, std::chrono::steady_clock::time_po
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         answer.append(buffer, static_cast<std::size_t>(n));
+        // The whole answer is in: no need to wait for the reader's close.
+        if (auto end = answer.find(atspi_reader::answerEnd, answer.size() - static_cast<std::size_t>(n));
+            end != std::string::npos) {
+            answer.resize(end);
+            break;
+        }
     }
     if (answer.empty()) return std::nullopt;
     return answer;

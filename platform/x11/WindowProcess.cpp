@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
-#include <xcb/res.h>
-#include <xcb/xcb.h>
 
 namespace x11 {
 
@@ -17,10 +15,7 @@ struct FreeDeleter {
 template <class T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
-std::optional<std::uint32_t> wmPid(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom) {
-    if (atom == XCB_ATOM_NONE) return std::nullopt;
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+std::optional<std::uint32_t> wmPid(Reply<xcb_get_property_reply_t> reply) {
     if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
         xcb_get_property_value_length(reply.get()) < 4)
         return std::nullopt;
@@ -28,10 +23,7 @@ std::optional<std::uint32_t> wmPid(xcb_connection_t* c, xcb_window_t window, xcb
     return pid ? std::optional<std::uint32_t>(pid) : std::nullopt;
 }
 
-std::optional<std::string> clientMachine(xcb_connection_t* c, xcb_window_t window) {
-    // Host names are at most 255 bytes; a longer value is no host name of this machine.
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
+std::optional<std::string> clientMachine(Reply<xcb_get_property_reply_t> reply) {
     if (!reply || reply->format != 8 || reply->type == XCB_ATOM_NONE) return std::nullopt;
     const char* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
     std::string text(data, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
@@ -39,10 +31,7 @@ std::optional<std::string> clientMachine(xcb_connection_t* c, xcb_window_t windo
     return text;
 }
 
-std::optional<std::uint32_t> localClientPid(xcb_connection_t* c, xcb_window_t window) {
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    Reply<xcb_res_query_client_ids_reply_t> reply(
-        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+std::optional<std::uint32_t> localClientPid(Reply<xcb_res_query_client_ids_reply_t> reply) {
     if (!reply) return std::nullopt;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
@@ -79,14 +68,37 @@ std::string localHostName() {
     return name;
 }
 
-std::optional<std::uint32_t> windowProcessId(xcb_connection_t* connection, std::uint32_t window,
-                                             std::uint32_t wmPidAtom) {
+WindowClaimsRequest askWindowClaims(xcb_connection_t* connection, std::uint32_t window, std::uint32_t wmPidAtom) {
+    WindowClaimsRequest request{};
+    // Host names are at most 255 bytes; a longer value is no host name of this machine.
+    request.clientMachine =
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 0, 64);
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    request.serverPid = xcb_res_query_client_ids(connection, 1, &spec);
+    if (wmPidAtom != XCB_ATOM_NONE)
+        request.wmPid = xcb_get_property(connection, 0, window, wmPidAtom, XCB_ATOM_CARDINAL, 0, 1);
+    return request;
+}
+
+WindowClaims collectWindowClaims(xcb_connection_t* connection, const WindowClaimsRequest& request) {
     WindowClaims claims;
-    claims.clientMachine = clientMachine(connection, window);
-    claims.serverPid = localClientPid(connection, window);
-    claims.wmPid = wmPid(connection, window, wmPidAtom);
+    claims.clientMachine =
+        clientMachine(Reply<xcb_get_property_reply_t>(xcb_get_property_reply(connection, request.clientMachine, nullptr)));
+    claims.serverPid = localClientPid(
+        Reply<xcb_res_query_client_ids_reply_t>(xcb_res_query_client_ids_reply(connection, request.serverPid, nullptr)));
+    if (request.wmPid)
+        claims.wmPid = wmPid(Reply<xcb_get_property_reply_t>(xcb_get_property_reply(connection, *request.wmPid, nullptr)));
+    return claims;
+}
+
+std::optional<std::uint32_t> creditedProcess(const WindowClaims& claims) {
     static const std::string host = localHostName();
     return creditedProcess(claims, host);
+}
+
+std::optional<std::uint32_t> windowProcessId(xcb_connection_t* connection, std::uint32_t window,
+                                             std::uint32_t wmPidAtom) {
+    return creditedProcess(collectWindowClaims(connection, askWindowClaims(connection, window, wmPidAtom)));
 }
 
 }  // namespace x11

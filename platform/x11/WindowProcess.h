@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-struct xcb_connection_t;
+#include <xcb/res.h>
+#include <xcb/xcb.h>
 
 namespace x11 {
 
@@ -25,6 +26,20 @@ std::optional<std::uint32_t> creditedProcess(const WindowClaims& claims, const s
 
 // This machine's host name, as clients write it into WM_CLIENT_MACHINE.
 std::string localHostName();
+
+// The three questions behind a window's claims, asked without waiting for the answers,
+// so that a whole list of windows is asked in one round trip to the server.
+struct WindowClaimsRequest {
+    xcb_get_property_cookie_t clientMachine;
+    xcb_res_query_client_ids_cookie_t serverPid;
+    std::optional<xcb_get_property_cookie_t> wmPid;  // none when the atom is unknown
+};
+WindowClaimsRequest askWindowClaims(xcb_connection_t* connection, std::uint32_t window, std::uint32_t wmPidAtom);
+// Waits for the answers of one request; each request is collected exactly once.
+WindowClaims collectWindowClaims(xcb_connection_t* connection, const WindowClaimsRequest& request);
+
+// The process to credit, by the rule above, with this machine's host name.
+std::optional<std::uint32_t> creditedProcess(const WindowClaims& claims);
 
 // The process that owns a window, by the rule above. The front-application layer and
 // the window list both name windows through it, so they agree.

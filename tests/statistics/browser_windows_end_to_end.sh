@@ -2,7 +2,8 @@
 # The browser script against Debian's Chromium with two windows on Xvfb: each check answers
 # the page of the window in front, also after going back and forth between the two (the
 # kept reader remembers the window it found last and must notice when it is no longer
-# the active one).
+# the active one), and the page of the tab in front after going back and forth between
+# two tabs of one window (it also remembers the page that window showed).
 set -euo pipefail
 resources=$1
 helpers=$2
@@ -15,7 +16,7 @@ source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/browser-session.sh"
 export ORVELIN_HELPERS=$helpers
 start_session_bus
-page_server one two
+page_server one two three
 start_browser chromium "http://localhost:$port/one.html"
 first=$window
 wait_for 'grep -q "GET /one.html" "$work/http.log"' 30 "chromium did not load page one"
@@ -44,6 +45,20 @@ wait_for 'grep -q "GET /two.html" "$work/http.log"' 30 "chromium did not load pa
 for round in 1 2 3; do
   expect "$second" two.html
   expect "$first" one.html
+done
+# A second tab in the first window, then back and forth between its two tabs. The running
+# browser opens the page handed to a second start in a new tab of its active window.
+focus "$first"
+sandbox=()
+[ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+chromium "${sandbox[@]}" --user-data-dir="$work/profile-chromium" "http://localhost:$port/three.html" >/dev/null 2>&1 &
+tray_pids+=($!)
+wait_for 'grep -q "GET /three.html" "$work/http.log"' 10 "chromium did not load page three"
+for round in 1 2 3; do
+  expect "$first" three.html
+  xdotool key --window "$first" ctrl+1
+  expect "$first" one.html
+  xdotool key --window "$first" ctrl+2
 done
 readers=$(own_processes "$helpers/orvelin_atspi_reader" | wc -l)
 [ "$readers" -eq 1 ] || fail "not one kept reader: $readers"

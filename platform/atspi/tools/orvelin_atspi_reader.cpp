@@ -9,9 +9,10 @@
 // walking anything: the active frame's "embeds" relation names the document it shows, and
 // that document is asked for its address only.
 //
-// The bus is spoken through libdbus's blocking calls in this one thread: a check is three
-// calls, each one write and one read, with no worker thread to hand replies over (GDBus
-// cost about 25 wake-ups per check).
+// The bus is spoken through libdbus in this one thread, with no worker thread to hand
+// replies over (GDBus cost about 25 wake-ups per check). A check asks its three questions
+// at once (the window's state, the document it shows, the address of the document it
+// showed at the last check), so it waits for the bus once, not three times.
 
 #include <dbus/dbus.h>
 
@@ -43,6 +44,7 @@ constexpr int callTimeoutMs = 400;
 
 // Values of the accessibility protocol.
 constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
+constexpr const char* documentInterface = "org.a11y.atspi.Document";
 constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
 constexpr dbus_uint32_t stateActive = 1;
 constexpr dbus_uint32_t relationEmbeds = 13;
@@ -55,6 +57,7 @@ struct Answer {
 struct Reference {
     std::string bus;
     std::string path;
+    bool operator==(const Reference& other) const { return bus == other.bus && path == other.path; }
 };
 
 // A reply, released with its holder.
@@ -90,8 +93,11 @@ public:
     Answer read() {
         // The window that was active at the last check mostly still is: three calls instead
         // of listing the applications and their windows again.
-        if (activeFrame_ && isActive(*activeFrame_)) return readFrame(*activeFrame_);
+        if (activeFrame_) {
+            if (std::optional<Answer> answer = readKnownFrame(*activeFrame_)) return *answer;
+        }
         activeFrame_.reset();
+        shownDocument_.reset();
         Answer answer{false, "no accessible application of " + browser_};
         for (const Reference& application : children({"org.a11y.atspi.Registry", rootPath})) {
             if (!isBrowser(application.bus)) continue;
@@ -102,21 +108,40 @@ public:
     }
 
 private:
-    // The reply when it has the signature asked for; else none, with the reason in
-    // `failure` when one is asked for.
-    DBusMessage* call(const Reference& object, const char* interface, const char* method, const char* signature,
-                      const char* argument = nullptr, std::string* failure = nullptr) {
+    // A question sent and not yet answered; its answer is taken with `collect`.
+    using Pending = DBusPendingCall*;
+
+    Pending ask(const Reference& object, const char* interface, const char* method, const char* argument = nullptr) {
         DBusMessage* message = dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), interface, method);
         if (!message) return nullptr;
         dbus_message_set_auto_start(message, FALSE);
         if (argument) dbus_message_append_args(message, DBUS_TYPE_STRING, &argument, DBUS_TYPE_INVALID);
+        DBusPendingCall* pending = nullptr;
+        if (!dbus_connection_send_with_reply(bus_, message, &pending, callTimeoutMs)) pending = nullptr;
+        dbus_message_unref(message);
+        return pending;
+    }
+
+    // The reply when it has the signature asked for; else none, with the reason in
+    // `failure` when one is asked for. Waits for the answer when it has not come yet.
+    DBusMessage* collect(Pending pending, const char* signature, std::string* failure = nullptr) {
+        if (!pending) {
+            if (failure) *failure = "no reply";
+            return nullptr;
+        }
+        dbus_pending_call_block(pending);
+        DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+        dbus_pending_call_unref(pending);
+        if (!reply) {
+            if (failure) *failure = "no reply";
+            return nullptr;
+        }
         DBusError error;
         dbus_error_init(&error);
-        DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus_, message, callTimeoutMs, &error);
-        dbus_message_unref(message);
-        if (!reply) {
+        if (dbus_set_error_from_message(&error, reply)) {
             if (failure) *failure = error.message ? error.message : "no reply";
             dbus_error_free(&error);
+            dbus_message_unref(reply);
             return nullptr;
         }
         if (!dbus_message_has_signature(reply, signature)) {
@@ -125,6 +150,39 @@ private:
             return nullptr;
         }
         return reply;
+    }
+
+    DBusMessage* call(const Reference& object, const char* interface, const char* method, const char* signature,
+                      const char* argument = nullptr, std::string* failure = nullptr) {
+        return collect(ask(object, interface, method, argument), signature, failure);
+    }
+
+    // The frame of the last check, asked all at once: still active, the document it shows,
+    // and the address of the document it showed then. The address counts only when the
+    // frame still shows that document (the bus keeps the order of one sender's calls, so
+    // it is read after the relation); else the shown document is asked. None when the frame
+    // is no longer the active one.
+    std::optional<Answer> readKnownFrame(const Reference& frame) {
+        Pending state = ask(frame, accessibleInterface, "GetState");
+        Pending relations = ask(frame, accessibleInterface, "GetRelationSet");
+        Pending attributes = shownDocument_ ? ask(*shownDocument_, documentInterface, "GetAttributes") : nullptr;
+        dbus_connection_flush(bus_);
+        Reply stateReply(collect(state, "au"));
+        Reply relationsReply(collect(relations, "a(ua(so))"));
+        std::string failure;
+        Reply attributesReply(attributes ? collect(attributes, "a{ss}", &failure) : nullptr);
+        if (!isActive(stateReply)) return std::nullopt;
+        std::optional<Reference> document = embeddedDocument(relationsReply);
+        if (!document) {
+            shownDocument_.reset();
+            return Answer{false, "no showing page in the active window"};
+        }
+        if (attributes && *document == *shownDocument_) {
+            if (!attributesReply) return Answer{false, "the page's address could not be read: " + failure};
+            return documentAddress(attributesReply);
+        }
+        shownDocument_ = document;
+        return documentAddress(*document);
     }
 
     std::vector<Reference> children(const Reference& object) {
@@ -167,13 +225,18 @@ private:
     }
 
     Answer readFrame(const Reference& frame) {
-        auto document = embeddedDocument(frame);
-        if (!document) return {false, "no showing page in the active window"};
-        return documentAddress(*document);
+        Reply relations(call(frame, accessibleInterface, "GetRelationSet", "a(ua(so))"));
+        shownDocument_ = embeddedDocument(relations);
+        if (!shownDocument_) return {false, "no showing page in the active window"};
+        return documentAddress(*shownDocument_);
     }
 
     bool isActive(const Reference& object) {
         Reply reply(call(object, accessibleInterface, "GetState", "au"));
+        return isActive(reply);
+    }
+
+    static bool isActive(const Reply& reply) {
         if (!reply) return false;
         DBusMessageIter iter, array;
         dbus_message_iter_init(reply.message, &iter);
@@ -184,9 +247,8 @@ private:
         return word & (1u << stateActive);
     }
 
-    // The top-level document the frame shows, as the frame itself names it.
-    std::optional<Reference> embeddedDocument(const Reference& frame) {
-        Reply reply(call(frame, accessibleInterface, "GetRelationSet", "a(ua(so))"));
+    // The top-level document the frame shows, as the frame's relation set names it.
+    static std::optional<Reference> embeddedDocument(const Reply& reply) {
         if (!reply) return std::nullopt;
         DBusMessageIter iter, relations;
         dbus_message_iter_init(reply.message, &iter);
@@ -208,8 +270,12 @@ private:
     // it "DocURL" and leaves it out for inline-data pages.
     Answer documentAddress(const Reference& document) {
         std::string failure;
-        Reply reply(call(document, "org.a11y.atspi.Document", "GetAttributes", "a{ss}", nullptr, &failure));
+        Reply reply(call(document, documentInterface, "GetAttributes", "a{ss}", nullptr, &failure));
         if (!reply) return {false, "the page's address could not be read: " + failure};
+        return documentAddress(reply);
+    }
+
+    static Answer documentAddress(const Reply& reply) {
         DBusMessageIter iter, attributes;
         dbus_message_iter_init(reply.message, &iter);
         dbus_message_iter_recurse(&iter, &attributes);
@@ -238,6 +304,7 @@ private:
     std::string browser_;
     std::map<std::string, bool> isBrowserByBusName_;
     std::optional<Reference> activeFrame_;
+    std::optional<Reference> shownDocument_;  // the document activeFrame_ showed at the last check
 };
 
 // The accessibility bus as libatspi finds it: the variable, else the session's launcher.
@@ -274,6 +341,7 @@ DBusConnection* accessibilityBus() {
 void send(int fd, const Answer& answer) {
     std::string message(1, answer.found ? atspi_reader::answerAddress : atspi_reader::answerReason);
     message += answer.text;
+    message += atspi_reader::answerEnd;
     std::size_t sent = 0;
     while (sent < message.size()) {
         ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);

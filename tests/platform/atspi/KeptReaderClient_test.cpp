@@ -22,12 +22,16 @@ void privateSession(const std::string& tag) {
     ::setenv("AT_SPI_BUS_ADDRESS", bus.c_str(), 1);
 }
 
+// An answer with the end the reader puts after it.
+std::string ended(const std::string& answer) { return answer + atspi_reader::answerEnd; }
+
 // Stands in for the reader: holds the socket's name and answers every connection with the
-// same bytes (or, with `answer` empty, closes it; with `silent`, keeps it open unanswered).
+// same bytes (or, with `answer` empty, closes it; with `silent`, keeps it open unanswered;
+// with `keepOpen`, answers and keeps it open, as a reader does until it gets to its close).
 class FakeReader {
 public:
-    FakeReader(const std::string& application, std::string answer, bool silent = false)
-        : answer_(std::move(answer)), silent_(silent) {
+    FakeReader(const std::string& application, std::string answer, bool silent = false, bool keepOpen = false)
+        : answer_(std::move(answer)), silent_(silent), keepOpen_(keepOpen) {
         socklen_t length = 0;
         sockaddr_un address = atspi_reader::socketAddress(application, length);
         listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -56,11 +60,16 @@ private:
                 continue;
             }
             if (!answer_.empty()) (void)!::send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+            if (keepOpen_) {
+                held_.push_back(fd);
+                continue;
+            }
             ::close(fd);
         }
     }
     std::string answer_;
     bool silent_;
+    bool keepOpen_;
     int listener_ = -1;
     std::vector<int> held_;
     std::atomic<bool> stop_{false};
@@ -78,6 +87,7 @@ TEST(KeptReaderClient, TakesTheKeptReadersAnswer) {
     };
     const Case cases[] = {
         {"address", "0https://a.test/page?q=1", true, "https://a.test/page?q=1", 1},
+        {"address with its end", ended("0https://a.test/page?q=1"), true, "https://a.test/page?q=1", 1},
         {"empty address", "0", true, "", 1},
         {"reason", "1no active window of fake", false, "no active window of fake", 1},
         {"unknown status", "?https://a.test/", false, "the reader's answer is no address", 1},
@@ -93,6 +103,32 @@ TEST(KeptReaderClient, TakesTheKeptReadersAnswer) {
         EXPECT_EQ(answer.found, c.found);
         EXPECT_EQ(answer.text, c.text);
         EXPECT_EQ(reader.connections.load(), c.connections);
+    }
+}
+
+// The answer's end says it is whole: the check goes on without waiting for the close, which
+// a reader on a busy machine may make long after its answer.
+TEST(KeptReaderClient, TakesAnEndedAnswerWithoutWaitingForTheClose) {
+    privateSession("ended");
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool found;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"address", ended("0https://a.test/"), true, "https://a.test/"},
+        {"empty address", ended("0"), true, ""},
+        {"reason", ended("1no active window of fake"), false, "no active window of fake"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReader reader("fake-browser", c.reply, false, true);
+        ASSERT_TRUE(reader.bound);
+        KeptReaderClient client("/nonexistent/orvelin_atspi_reader", std::chrono::milliseconds(1000));
+        atspi::PageAnswer answer = client.frontPage("fake-browser");
+        EXPECT_EQ(answer.found, c.found);
+        EXPECT_EQ(answer.text, c.text);
     }
 }
 
