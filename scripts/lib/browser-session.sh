@@ -66,8 +66,9 @@ JS
   focus "$window"
 }
 
-# open_chromium_window URL: a new window of the running Chromium at URL, handed over by its
-# singleton as a user's second launch is; no typing, which a loaded machine can lose.
-open_chromium_window() {
-  "${chromium_command[@]}" --new-window "$1" >>"$work/browser.log" 2>&1 || fail "chromium did not take the new window"
+# open_chromium_page [--new-window] URL: hands URL to the running Chromium as a user's second
+# launch does (its singleton opens it in a new tab of the active window, or in a new
+# window); no typing, which a loaded machine can lose.
+open_chromium_page() {
+  "${chromium_command[@]}" "$@" >>"$work/browser.log" 2>&1 || fail "chromium did not take $*"
 }

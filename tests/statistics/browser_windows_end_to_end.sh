@@ -31,7 +31,7 @@ expect() {
 }
 expect "$first" one.html
 
-open_chromium_window "http://localhost:$port/two.html"
+open_chromium_page --new-window "http://localhost:$port/two.html"
 second=""
 for _ in $(seq 1 100); do
   second=$(xdotool search --onlyvisible --class chromium 2>/dev/null | grep -vx "$first" | tail -1 || true)
@@ -46,14 +46,10 @@ for round in 1 2 3; do
   expect "$second" two.html
   expect "$first" one.html
 done
-# A second tab in the first window, then back and forth between its two tabs. The running
-# browser opens the page handed to a second start in a new tab of its active window.
+# A second tab in the first window, then back and forth between its two tabs.
 focus "$first"
-sandbox=()
-[ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
-chromium "${sandbox[@]}" --user-data-dir="$work/profile-chromium" "http://localhost:$port/three.html" >/dev/null 2>&1 &
-tray_pids+=($!)
-wait_for 'grep -q "GET /three.html" "$work/http.log"' 10 "chromium did not load page three"
+open_chromium_page "http://localhost:$port/three.html"
+wait_for 'grep -q "GET /three.html" "$work/http.log"' 30 "chromium did not load page three"
 for round in 1 2 3; do
   expect "$first" three.html
   xdotool key --window "$first" ctrl+1
