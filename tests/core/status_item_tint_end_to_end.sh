@@ -12,9 +12,9 @@ export HEADLESS_TRAY=none HEADLESS_SCREEN=1280x800x24
 source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/panel-session.sh"
 
-# contrast [red]: the panel (the bottom 32 rows) read back; prints how many pixels
-# differ from the panel's most common colour by a contrast ratio of 3 or more, or, with
-# "red", how many are clearly red.
+# contrast [red | RATIO]: the panel (the bottom 32 rows) read back; prints how many pixels
+# differ from the panel's most common colour by a contrast ratio of RATIO (3 unless
+# given) or more, or, with "red", how many are clearly red.
 contrast() {
   import -window root -crop 1280x32+0+768 +repage "$work/panel.png"
   convert "$work/panel.png" -depth 8 rgb:"$work/panel.rgb"
@@ -31,14 +31,15 @@ if sys.argv[2] == "red":
 else:
     bg = collections.Counter(pixels).most_common(1)[0][0]
     lb = lum(bg)
-    print(sum((max(lum(p), lb) + 0.05) / (min(lum(p), lb) + 0.05) >= 3 for p in pixels))
+    ratio = float(sys.argv[2] or 3)
+    print(sum((max(lum(p), lb) + 0.05) / (min(lum(p), lb) + 0.05) >= ratio for p in pixels))
 PY
 }
-# stands_out WHAT: at least 20 of the panel's pixels stand out from it.
+# stands_out WHAT [RATIO]: at least 20 of the panel's pixels stand out from it.
 stands_out() {
   local n=0
-  for _ in $(seq 1 30); do n=$(contrast); [ "$n" -ge 20 ] && return 0; sleep 0.2; done
-  fail "$1: $n pixels of the panel stand out from its background (at least 20 expected)"
+  for _ in $(seq 1 30); do n=$(contrast "${2:-}"); [ "$n" -ge 20 ] && return 0; sleep 0.2; done
+  fail "$1: $n pixels of the panel stand out from its background by ${2:-3}:1 (at least 20 expected)"
 }
 
 start_session_bus
@@ -47,10 +48,12 @@ wait_for 'watcher_items >/dev/null' 20 "xfce4-panel's watcher did not come up"
 sleep 1
 [ "$(contrast)" -lt 20 ] || fail "the empty panel already has pixels that stand out"
 
-# A status-notifier item: the host draws the symbolic icon in the panel's text colour.
+# A status-notifier item: xfce4-panel 4.18 draws the symbolic icon in the panel's text
+# colour; 4.20 (Debian 13) draws it as it is, in its own grey, whose thin strokes come to
+# 3:1 on few pixels and to 2:1 on many (the light template image: 1.03:1).
 start_program
 wait_for '[ "$(our_items)" -eq 1 ]' 20 "xfce4-panel's watcher has no item of the program"
-stands_out "the status-notifier item on the light panel"
+stands_out "the status-notifier item on the light panel" 2
 stop_app
 wait_for '[ "$(contrast)" -lt 20 ]' 10 "the item stayed in the panel after the program ended"
 

@@ -11,11 +11,12 @@ export HEADLESS_TRAY=none HEADLESS_SCREEN=2646x800x24
 source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/panel-session.sh"
 source "$root/scripts/lib/details-session.sh"
-# The X screen's output goes with the second monitor: xfce4-panel places itself by output.
+# The X screen's output goes with the second monitor. xfce4-panel 4.18 places a panel by
+# the output's name, 4.20 (Debian 13) by the monitor's.
 xrandr --setmonitor first 1280/338x800/211+0+0 none >/dev/null
 xrandr --setmonitor second 1366/361x768/203+1280+0 screen >/dev/null
 start_session_bus
-xfce_panel screen
+if dpkg --compare-versions "$(dpkg-query -W -f '${Version}' xfce4-panel)" lt 4.19; then xfce_panel screen; else xfce_panel second; fi
 
 # The panel's top on the second monitor.
 panel_top=""
