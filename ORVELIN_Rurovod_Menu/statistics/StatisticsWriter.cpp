@@ -77,7 +77,7 @@ void StatisticsWriter::write(Row row) {
 }
 
 void StatisticsWriter::createTables() {
-    queue_.async([this] { writeRound({}, 0); });
+    queue_.async([this] { writeRound({}, static_cast<int>(kRoundBusyWait.count())); });
 }
 
 std::size_t StatisticsWriter::keptRows() const {
@@ -99,7 +99,7 @@ void StatisticsWriter::writeKept() {
     }
     reportDropped();
     if (batch.empty()) return;
-    Round round = writeRound(batch, 0);
+    Round round = writeRound(batch, static_cast<int>(kRoundBusyWait.count()));
     report(round);
     std::lock_guard lock(mutex_);
     // Rows may have been dropped from the front meanwhile: erase by sequence.

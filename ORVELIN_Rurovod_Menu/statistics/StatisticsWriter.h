@@ -29,6 +29,10 @@ public:
     static constexpr std::size_t kMaxRows = 10000;
     static constexpr std::chrono::milliseconds kFirstPause{250};
     static constexpr std::chrono::milliseconds kLongestPause{30000};
+    // How long a round waits for another connection's lock before it gives up and pauses:
+    // a reader's lock (the companion application's) lasts milliseconds, and giving up at
+    // once would put the rows seconds behind a reader that polls.
+    static constexpr std::chrono::milliseconds kRoundBusyWait{250};
 
     // The writer of the program (both repositories share it).
     static std::shared_ptr<StatisticsWriter> shared();

@@ -292,6 +292,30 @@ TEST_F(MonitoringApplicationsTest, SpansEndingUnderATenSecondLockLandAfterwardsI
     EXPECT_LT(rows.front()[3], rows.back()[3]);
 }
 
+// A reader holding its lock for a moment (the companion application reading the rows) is
+// waited for: the row lands in that round, with no line about a database that cannot be
+// written and no pause of seconds behind it.
+TEST_F(MonitoringApplicationsTest, ARowWaitsOutAReadersShortLockInsteadOfPausing) {
+    writeSwitches(true, false);
+    finish();
+    ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(StatisticsDatabase::path().c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM stats_application", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    testing::internal::CaptureStdout();
+    observer->subject.send(span("while read", "x.desktop", icon(Qt::green)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(reader);
+    finish();
+    const bool written = writer->flush(std::chrono::seconds(2));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the round gave up and paused";
+    EXPECT_TRUE(written);
+    EXPECT_EQ(queryStats("SELECT name FROM stats_application"),
+              (std::vector<std::vector<std::string>>{{"while read"}}));
+}
+
 // An executable or desktop entry named in Latin-1 (bytes that are not UTF-8) is stored as
 // text the companion's readers can decode, here Python's sqlite3, and its icon file is the
 // digest of the name as stored, so it is found from the row.
