@@ -13,8 +13,11 @@ cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELIN
 cmake --build "$tsan" -j "$(nproc)" --target tests_statistics
 # Qt's network thread is not instrumented and leaves the sanitizer's bookkeeping unreliable
 # for the rest of its process, so the tests that use it run in a process of their own.
+# The tests start helper programs (the HTTPS server, openssl) through QProcess, whose child
+# of this many-threaded process runs no code of ours before exec; on two busy cores the
+# sanitizer once ended the run there ("starting new threads after multi-threaded fork").
 for run in 'QtHttpClientTest.*:tsan-network.supp' '-QtHttpClientTest.*:tsan.supp'; do
-  TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/${run##*:}" ORVELIN_RESOURCES="$tsan/resources" \
+  TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$root/tests/${run##*:}" ORVELIN_RESOURCES="$tsan/resources" \
     "$tsan/tests/tests_statistics" --gtest_filter="${run%:*}" --gtest_brief=1
 done
 
