@@ -19,7 +19,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
 source "$root/scripts/tray-session.sh"
 source "$(dirname "$0")/recording-session.sh"
-activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowactivate "$1"; sleep 0.5; }
+activate() { focus "$1"; sleep 0.5; }
+fail_details() {
+  echo "--- rows: $(sql "SELECT name FROM stats_application ORDER BY id" | tr '\n' ' ')"
+  echo "--- program output"; cat "$work/out.log"
+}
 
 # mount_held SOURCE MOUNTPOINT all|png: the helper in the background, until it shows.
 fuse_pids=()
@@ -88,15 +92,20 @@ order() { sql "SELECT name FROM stats_application WHERE name IN ('xterm', 'xcalc
 wait_for '[[ "$(order)" == *"xterm xcalc xterm " ]]' 20 "no rows, or rows out of order, after the entries could be read again"
 wait_for '[ -f "$(icon_file xterm)" ]' 10 "no icon of xterm once its mount answered"
 
-# xedit's icon cannot be read: its span's row still lands, and the next one after it.
+# xedit's icon cannot be read: its span's row still lands, and the next one after it. Each
+# switch is awaited by the row it closes, so a switch the program saw late on a loaded
+# machine is not taken for a lost row.
 xedit -geometry 300x200+0+300 &
 tray_pids+=($!)
 editor=$(window_of_class Xedit 20)
 activate "$editor"
+wait_for '[[ "$(order)" == *"xterm xcalc xterm xcalc " ]]' 15 "no row of xcalc after xedit came to the front"
 activate "$term"
+wait_for '[[ "$(order)" == *"xterm xcalc xterm xcalc xedit " ]]' 15 \
+  "xedit's row waited for an icon that cannot be read, or was lost"
 activate "$calc"
 wait_for '[[ "$(order)" == *"xterm xcalc xterm xcalc xedit xterm " ]]' 15 \
-  "rows waited for an icon that cannot be read, or were lost or reordered"
+  "the row after xedit's, whose icon cannot be read, was lost or reordered"
 [ -e "$(icon_file xedit)" ] && fail "xedit's icon was written though its file could not be read"
 
 # SIGTERM while the icon read is still held: the program ends within the bound of its

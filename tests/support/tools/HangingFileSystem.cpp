@@ -5,7 +5,7 @@
 //   orvelin_hanging_fs SOURCE MOUNTPOINT GATE WHAT SECONDS
 //
 // WHAT is "all" (every request waits: a stat of the folder hangs) or "png" (only opening
-// a .png file waits). Runs in the foreground, single-threaded, until unmounted.
+// a .png file waits). Runs in the foreground until unmounted.
 #define FUSE_USE_VERSION 31
 
 #include <fuse.h>
@@ -94,7 +94,10 @@ int main(int argc, char** argv) {
     operations.read = readOp;
     operations.release = releaseOp;
     operations.init = initOp;
-    char* fuseArgs[] = {argv[0], const_cast<char*>("-f"), const_cast<char*>("-s"), const_cast<char*>("-o"),
-                        const_cast<char*>("ro,allow_other,default_permissions"), argv[2]};
-    return fuse_main(6, fuseArgs, &operations, nullptr);
+    // "png" answers everything else while an open waits, so it needs threads of its own: a
+    // single thread held by one open would hold every request behind it, as "all" does.
+    char* fuseArgs[] = {argv[0], const_cast<char*>("-f"), const_cast<char*>("-o"),
+                        const_cast<char*>("ro,allow_other,default_permissions"), argv[2],
+                        const_cast<char*>("-s")};
+    return fuse_main(holdAll ? 6 : 5, fuseArgs, &operations, nullptr);
 }
