@@ -54,7 +54,7 @@ fi
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
 source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/browser-session.sh"
-export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache ORVELIN_HELPERS=$build
+export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME"
 start_session_bus
 
@@ -64,12 +64,8 @@ wait_for 'grep -q "GET /one.html" "$work/http.log"' 20 "$browser did not load pa
 
 reads=0
 if [ "$reader" = poll ]; then
-  (
-    while true; do
-      "$build/tests/orvelin_page_script" "$build/resources/$script" >>"$work/reader.log" 2>&1 || true
-      sleep "$period"
-    done
-  ) &
+  # One process for all checks, as the program keeps one bus connection for them.
+  "$build/tests/orvelin_page_script" "$build/resources/$script" --every "$period" >>"$work/reader.log" 2>&1 &
   tray_pids+=($!)
 fi
 

@@ -3,8 +3,8 @@
 # closed, the popover open with nothing under the pointer, and each card's details open
 # (CPU, memory, internal disk, network, connected devices); then, round by round in the
 # same minutes, a terminal in front (the popover closed, no browser in front) next to a
-# browser in front, whose page the program checks every 2 s with the browser's page script
-# and the kept accessibility reader. For each quiet stretch:
+# browser in front, whose page the program checks every 2 s with the browser's page script,
+# asking the accessibility bus on its kept connection. For each quiet stretch:
 # processor time as a share of one core (utime + stime of /proc/<pid>/stat, and finer, the
 # threads' schedstat), wake-ups per second (voluntary + non-voluntary context switches,
 # summed over the threads of /proc/<pid>/task), and resident memory at its end (VmRSS,
@@ -23,19 +23,19 @@
 # its window: frames per second, repainted and changed pixels per frame.
 #
 # browser: chromium (the default), firefox-esr, or none. With a browser in front, the
-# program's reaped children (cutime + cstime: every process it started and waited for) and
-# the kept reader (its own process, the same one through the stretch) are counted apart and
-# added to the program's share; the sum is compared with the program's share with the
-# terminal in front in the same round, and the difference of the program's own shares,
-# per check, is what a page check costs in the program. The session has its own bus, as a
-# desktop session does (the accessibility bus needs one).
+# program's reaped children (cutime + cstime: every process it started and waited for) are
+# counted apart and added to the program's share; the sum is compared with the program's
+# share with the terminal in front in the same round, and the difference of the program's
+# own shares, per check, is what a page check costs in the program. The program's
+# connections on the accessibility bus are counted at the stretch's end (one is kept for
+# the checks). The session has its own bus, as a desktop session does (the accessibility
+# bus needs one).
 #
 # A thread that ends within a stretch takes its time and switches with it (Qt's pooled
 # painting threads end 30 s after their last work), so a stretch counts the threads alive
 # at its end only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# Absolute: the reader is started from the root folder.
 build=$(realpath "${1:-$root/build}")
 seconds=${2:-60}
 rounds=${3:-1}
@@ -45,7 +45,7 @@ app=$build/ORVELIN_Rurovod_Menu
 source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/details-session.sh"
 source "$root/scripts/lib/browser-session.sh"
-export ORVELIN_RESOURCES=${ORVELIN_RESOURCES:-$build/resources} ORVELIN_HELPERS=$build
+export ORVELIN_RESOURCES=${ORVELIN_RESOURCES:-$build/resources}
 export XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME"
 case $browser in
@@ -60,15 +60,6 @@ start_session_bus
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 # Processor time of the program's reaped children (the browser scripts and their client).
 child_ticks() { awk '{ print $16 + $17 }' "/proc/$app_pid/stat"; }
-# The kept reader of this session's bus: "pid nanoseconds-on-a-processor switches" summed
-# over its threads, nothing when none runs.
-reader() {
-  local p
-  for p in $(own_processes "$(realpath "$build")/orvelin_atspi_reader"); do
-    echo "$p $(cat /proc/"$p"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }') $(cat /proc/"$p"/task/*/status 2>/dev/null | awk '/ctxt_switches:/ { s += $2 } END { print s }')"
-    return 0
-  done
-}
 # "tid nanoseconds-on-a-processor switches" per thread (schedstat is finer than the 10 ms
 # ticks; switches are the voluntary and non-voluntary context switches).
 threads() {
@@ -117,18 +108,18 @@ results=$work/results.txt
 
 # One stretch: share of one core, wake-ups per second, memory at its end.
 measure() {
-  local label=$1 t0 t1 hz ns woken c0 c1 r0 r1 extra=""
+  local label=$1 t0 t1 hz ns woken c0 c1 extra=""
   hz=$(getconf CLK_TCK)
   local k0=0 k1=0 probe_pid=""
   threads >"$work/threads0"
-  t0=$(ticks); c0=$(child_ticks); r0=$(reader)
+  t0=$(ticks); c0=$(child_ticks)
   [ -n "$conky_pid" ] && k0=$(process_ns "$conky_pid")
   if [ -n "$probe" ] && [ -n "$probe_window" ]; then
     "$probe" "$probe_window" "$seconds" >"$work/probe.txt" 2>&1 &
     probe_pid=$!
   fi
   sleep "$seconds"
-  t1=$(ticks); c1=$(child_ticks); r1=$(reader)
+  t1=$(ticks); c1=$(child_ticks)
   [ -n "$conky_pid" ] && k1=$(process_ns "$conky_pid")
   threads >"$work/threads1"
   if [ -n "$probe_pid" ]; then
@@ -141,22 +132,20 @@ measure() {
       'BEGIN { printf "; conky %.3f %% = program %.2fx conky", 100 * k / 1e9 / s, (k > 0 ? p / k : 0) }')
   fi
   if [ "$label" = "browser in front" ]; then
-    # One check every 2 s. The reader must be the same process at both ends.
-    local checks=$((seconds / 2)) rp0 rt0 rs0 rp1 rt1 rs1
-    read -r rp0 rt0 rs0 <<<"${r0:-0 0 0}"; read -r rp1 rt1 rs1 <<<"${r1:-0 0 0}"
-    [ "$rp0" != 0 ] && [ "$rp0" = "$rp1" ] || fail "no kept reader ran through the stretch (${r0:-none} / ${r1:-none})"
-    extra+=$(awk -v c=$((c1 - c0)) -v r=$((rt1 - rt0)) -v rs=$((rs1 - rs0)) -v hz="$hz" -v n="$checks" -v s="$seconds" \
-      'BEGIN { printf "; reaped children %d ticks = %.1f ms per check; reader %.2f ms per check (%d checks), %.1f wake-ups/s",
-               c, 1000 * c / hz / n, r / 1e6 / n, n, rs / s }')
-    child_ns=$(( (c1 - c0) * 1000000000 / hz )); reader_ns=$((rt1 - rt0))
+    # One check every 2 s.
+    local checks=$((seconds / 2))
+    extra+=$(awk -v c=$((c1 - c0)) -v hz="$hz" -v n="$checks" -v b="$(a11y_connections "$app_pid")" \
+      'BEGIN { printf "; reaped children %d ticks = %.1f ms per check (%d checks); %d accessibility-bus connections",
+               c, 1000 * c / hz / n, n, b }')
+    child_ns=$(( (c1 - c0) * 1000000000 / hz ))
   fi
   # New threads count from zero; threads gone meanwhile are not in the second reading.
   read -r ns woken < <(awk 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
       { n += $2 - ns[$1]; w += $3 - sw[$1] } END { printf "%.0f %.0f\n", n, w }' "$work/threads0" "$work/threads1")
   last_ns=$ns
   if [ "$label" = "browser in front" ]; then
-    extra+=$(awk -v p="$ns" -v c="$child_ns" -v r="$reader_ns" -v b="$baseline_ns" -v n=$((seconds / 2)) -v s="$seconds" \
-      'BEGIN { t = p + c + r; printf "; with helpers %.3f %% = %.2fx the terminal stretch (%.3f %%); page check in the program %.3f ms",
+    extra+=$(awk -v p="$ns" -v c="$child_ns" -v b="$baseline_ns" -v n=$((seconds / 2)) -v s="$seconds" \
+      'BEGIN { t = p + c; printf "; with helpers %.3f %% = %.2fx the terminal stretch (%.3f %%); page check in the program %.3f ms",
                100 * t / 1e9 / s, (b > 0 ? t / b : 0), 100 * b / 1e9 / s, (p - b) / 1e6 / n }')
   fi
   awk -v l="$label" -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" -v ns="$ns" -v w="$woken" \
@@ -221,16 +210,16 @@ if [ "$browser" != none ]; then
   [ -n "$terminal" ] || fail "no terminal window"
   start_browser "$browser" "http://localhost:$port/index.html"
   wait_for 'grep -q "GET /index.html" "$work/http.log"' 30 "$browser did not load the page"
-  # The first checks start the reader and find the page.
-  wait_for '[ -n "$(reader)" ]' 30 "no kept reader started"
+  # The first checks connect and find the page.
+  wait_for '[ "$(a11y_connections "$app_pid")" -eq 1 ]' 30 "no accessibility-bus connection for the checks"
   for round in $(seq 1 "$rounds"); do
     xdotool windowactivate --sync "$terminal" 2>/dev/null || xdotool windowactivate "$terminal"
     sleep 3
     measure "terminal in front"
     baseline_ns=$last_ns
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowactivate "$window"
-    # A reader ended while the terminal was in front: the first check starts a new one.
-    wait_for '[ -n "$(reader)" ]' 30 "no kept reader started"
+    # The connection went while the terminal was in front: the first check makes a new one.
+    wait_for '[ "$(a11y_connections "$app_pid")" -eq 1 ]' 30 "no accessibility-bus connection for the checks"
     sleep 5
     measure "browser in front"
   done
@@ -269,11 +258,10 @@ checks = [re.search(r"with helpers ([0-9.]+) % = ([0-9.]+)x.*page check in the p
 if rows and all(checks):
     ratio = [float(m.group(2)) for m in checks]
     check = [float(m.group(3)) for m in checks]
-    reader = [float(re.search(r"reader ([0-9.]+) ms per check", l).group(1)) for l in rows]
     children = [int(re.search(r"reaped children ([0-9]+) ticks", l).group(1)) for l in rows]
     print(f"  {state:18s} with helpers {statistics.median(ratio):.2f}x ({min(ratio):.2f}-{max(ratio):.2f}) the terminal stretch; "
           f"page check in the program {statistics.median(check):.3f} ms ({min(check):.3f}-{max(check):.3f}); "
-          f"reader {statistics.median(reader):.2f} ms per check; reaped children {sum(children)} ticks in all")
+          f"reaped children {sum(children)} ticks in all")
 ' "$state"
   done
 fi

@@ -82,9 +82,24 @@ start_session_bus() {
   export DBUS_SESSION_BUS_ADDRESS
 }
 
+# a11y_connections PID: how many connections the process holds on the session's
+# accessibility bus (0 when the session has none yet).
+a11y_connections() {
+  local address name n=0
+  address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    2>/dev/null | tr -d ' ') || { echo 0; return 0; }
+  for name in $(dbus-send --bus="$address" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.ListNames 2>/dev/null | tr -s ' []' '\n' | grep '^:'); do
+    [ "$(dbus-send --bus="$address" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | awk '{ print $2 }')" = "$1" ] \
+      && n=$((n + 1))
+  done
+  echo "$n"
+}
+
 # own_processes PROGRAM: the processes running that executable (a full path) on the
 # script's own session bus, one pid a line. Such processes may have left the script's
-# process tree (the page reader detaches itself); those of other sessions are not ours.
+# process tree; those of other sessions are not ours.
 # Builtins only: a process started per entry of /proc takes seconds on a busy machine.
 own_processes() {
   local exe pid entries

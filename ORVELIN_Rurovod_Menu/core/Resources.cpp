@@ -56,11 +56,4 @@ std::optional<std::vector<std::uint8_t>> contents(const std::string& name, const
     return files::readRegularFile(*file, 16 << 20, files::Links::follow);
 }
 
-std::string helperFolder() {
-    if (const char* env = std::getenv("ORVELIN_HELPERS"); env && *env) return env;
-    std::string here = executableFolder();
-    if (inBuildTree(here)) return here;
-    return installed(here, ORVELIN_HELPERS_FROM_BIN);
-}
-
 }  // namespace Resources

@@ -17,9 +17,5 @@ std::optional<std::string> path(const std::string& name, const std::string& type
 // followed: an installed tree may be made of them); nullopt when missing or beyond the
 // size of any resource.
 std::optional<std::vector<std::uint8_t>> contents(const std::string& name, const std::string& type);
-// The folder of helper programs the program starts: next to the executable when built,
-// the installed libexec folder found from the executable's (../libexec/...) otherwise.
-// ORVELIN_HELPERS moves it.
-std::string helperFolder();
 
 }  // namespace Resources

@@ -1,15 +1,14 @@
 #include "statistics/BrowserEnvironment.h"
 
 #include "core/Resources.h"
-#include "platform/atspi/KeptReaderClient.h"
+#include "platform/atspi/AtspiPageReader.h"
 #include "platform/scripts/PageScriptRunner.h"
 #include "platform/session/DesktopSession.h"
 #include "statistics/DispatchPollingTimer.h"
 
 std::shared_ptr<scripts::IScriptRunner> BrowserEnvironment::pageScriptRunner() {
-    // Below the polling period, so a browser that does not answer delays no second check.
-    auto atspiReader = std::make_shared<atspi::KeptReaderClient>(Resources::helperFolder() + "/orvelin_atspi_reader",
-                                                                  std::chrono::milliseconds(1500));
+    // A budget below the polling period, so a browser that does not answer delays no second check.
+    auto atspiReader = std::make_shared<atspi::AtspiPageReader>(std::chrono::seconds(10), std::chrono::milliseconds(1500));
     return std::make_shared<scripts::PageScriptRunner>(
         std::map<std::string, std::shared_ptr<atspi::IPageReader>>{{"atspi", atspiReader}});
 }

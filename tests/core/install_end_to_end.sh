@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # The program installed under a scratch prefix, run from there with no folder named to it:
 # it copies its settings from the installed resources, draws its status item from their
-# artwork, and records a page of Debian's Chromium through the installed page script and
-# helper programs.
+# artwork, and records a page of Debian's Chromium through the installed page script.
 set -euo pipefail
 build=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 command -v chromium >/dev/null || { echo "chromium is not installed (scripts/install-deps.sh --tests installs it)"; exit 1; }
 
-unset ORVELIN_RESOURCES ORVELIN_HELPERS APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
+unset ORVELIN_RESOURCES APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
 source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/browser-session.sh"
 export XDG_DATA_HOME=$work/home/.local/share XDG_CONFIG_HOME=$work/home/.config
@@ -48,7 +47,7 @@ for _ in $(seq 1 10); do
   focus "$term"; sleep 1
   [ "$(url_rows)" -ge 1 ] && break
 done
-[ "$(url_rows)" -ge 1 ] || fail "no page recorded: the installed page script or its helpers were not found"
+[ "$(url_rows)" -ge 1 ] || fail "no page recorded: the installed page script was not found"
 sqlite3 "$db" "SELECT url FROM stats_url" | grep -qx "http://localhost:$port/one.html" \
   || fail "the recorded page is not page one: $(sqlite3 "$db" 'SELECT url FROM stats_url')"
 echo "install: ok"

@@ -8,7 +8,6 @@
 set -euo pipefail
 program=$1
 resources=$2
-helpers=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 for executable in /usr/lib/chromium/chromium /usr/lib/firefox-esr/firefox-esr; do
@@ -18,7 +17,6 @@ done
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
 source "$root/scripts/tray-session.sh"
 source "$here/recording-session.sh"
-export ORVELIN_HELPERS=$helpers
 switches false true
 local_site one two
 start_session_bus

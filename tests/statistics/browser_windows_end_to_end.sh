@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
 # The browser script against Debian's Chromium with two windows on Xvfb: each check answers
 # the page of the window in front, also after going back and forth between the two (the
-# kept reader remembers the window it found last and must notice when it is no longer
-# the active one), and the page of the tab in front after going back and forth between
-# two tabs of one window (it also remembers the page that window showed).
+# kept bus connection remembers the window it found last and must notice when it is no
+# longer the active one), and the page of the tab in front after going back and forth
+# between two tabs of one window (it also remembers the page that window showed).
 set -euo pipefail
 resources=$1
-helpers=$2
-page_script=$3
+page_script=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 command -v chromium >/dev/null || { echo "chromium is not installed (scripts/install-deps.sh --tests installs it)"; exit 1; }
 
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM
 source "$root/scripts/tray-session.sh"
 source "$root/scripts/lib/browser-session.sh"
-export ORVELIN_HELPERS=$helpers
 start_session_bus
 page_server one two three
 start_browser chromium "http://localhost:$port/one.html"
 first=$window
 wait_for 'grep -q "GET /one.html" "$work/http.log"' 30 "chromium did not load page one"
 
-check() { "$page_script" "$resources/Chrome.scpt" 2>&1 || true; }
+# Checks every 0.3 s in one process, as the program's checks share one connection.
+"$page_script" "$resources/Chrome.scpt" --every 0.3 >"$work/checks.log" 2>&1 &
+checker=$!
+tray_pids+=($checker)
+check() { tail -n 1 "$work/checks.log"; }
 # expect WINDOW PAGE: that window activated, the check answers its page (Chromium
 # updates its accessibility states shortly after the window manager's switch).
 expect() {
@@ -56,6 +58,6 @@ for round in 1 2 3; do
   expect "$first" one.html
   xdotool key --window "$first" ctrl+2
 done
-readers=$(own_processes "$helpers/orvelin_atspi_reader" | wc -l)
-[ "$readers" -eq 1 ] || fail "not one kept reader: $readers"
+connections=$(a11y_connections "$checker")
+[ "$connections" -eq 1 ] || fail "not one accessibility-bus connection for the checks: $connections"
 echo "browser windows end to end: ok"

@@ -5,11 +5,11 @@
 # it to the front, going from page to page and then activating another window leaves one
 # row in stats_url per page with a domain (the blank page has none), with the browser,
 # domain, whole address and category, and the site icon is asked of the configured local
-# favicon host. Chromium is read over the accessibility bus of a private session bus.
+# favicon host. Chromium is read over the accessibility bus of a private session bus, on
+# one connection that goes once the browser has left the front.
 set -euo pipefail
 program=$1
 resources=$2
-helpers=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -26,7 +26,6 @@ fail_details() {
   echo "--- favicon requests"; cat "$work/favicon.log" 2>/dev/null || true
 }
 source "$here/recording-session.sh"
-export ORVELIN_HELPERS=$helpers
 switches false true
 
 # The pages, and the favicon service on HTTPS.
@@ -52,7 +51,8 @@ fi
 start_session_bus
 
 "${launcher[@]}" "$program" >"$work/out.log" 2>&1 &
-tray_pids+=($!)
+program_pid=$!
+tray_pids+=($program_pid)
 wait_for_table stats_url 20
 
 xterm -geometry 40x10+700+0 &
@@ -108,6 +108,8 @@ sleep 3
 go "about:blank"
 wait_for 'alive && [ "$(rows stats_url)" -ge 3 ]' 15 "no row after going to the blank page"
 sleep 3
+connections=$(a11y_connections "$program_pid")
+[ "$connections" -eq 1 ] || fail "not one accessibility-bus connection for the checks: $connections"
 focus "$term"
 sleep 3
 alive
@@ -137,4 +139,6 @@ fi
 sleep 3
 [ "$(rows stats_url)" -eq 3 ] || fail "rows written while xterm was in front"
 grep -q "Browser chromium error" "$work/out.log" && echo "(monitor errors printed, as expected while chromium started or lost the front)"
+# The checks' connection goes 10 s after the last check.
+wait_for '[ "$(a11y_connections "$program_pid")" -eq 0 ]' 20 "the accessibility-bus connection stayed after the checks"
 echo "browsers end to end: ok"

@@ -5,7 +5,6 @@
 set -euo pipefail
 program=$1
 resources=$2
-helpers=$3
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 browser=$(command -v firefox-esr || true)
@@ -18,7 +17,6 @@ unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM 
 source "$root/scripts/tray-session.sh"
 source "$(dirname "$0")/wayland-session.sh"
 source "$(dirname "$0")/recording-session.sh"
-export ORVELIN_HELPERS=$helpers
 # Site icons are not looked at here: a host that refuses at once.
 export ORVELIN_FAVICON_HOST=127.0.0.1:1
 switches false true

@@ -4,23 +4,20 @@ add_test(NAME statistics.usage_end_to_end
 set_tests_properties(statistics.usage_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 # A real browser (Debian's Chromium) on Xvfb, read over the accessibility bus.
 add_test(NAME statistics.browsers_end_to_end
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
-          $<TARGET_FILE_DIR:orvelin_atspi_reader>)
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
 set_tests_properties(statistics.browsers_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 # A browser's page script run as the page check runs it, for the checks that ask without the
 # whole program (scripts/browser-typing-check.sh, the two-window check below).
 add_executable(orvelin_page_script ${CMAKE_CURRENT_LIST_DIR}/orvelin_page_script.cpp)
 target_link_libraries(orvelin_page_script PRIVATE orvelin)
-add_dependencies(orvelin_page_script orvelin_atspi_reader)
 # Chromium and Firefox ESR copied under the names other builds run as, through the real page checks.
 add_test(NAME statistics.browser_builds_end_to_end
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser_builds_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
-          $<TARGET_FILE_DIR:orvelin_atspi_reader>)
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser_builds_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
 set_tests_properties(statistics.browser_builds_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
-# The browser script and its kept reader with two Chromium windows in turn in front.
+# The browser script and its kept bus connection with two Chromium windows in turn in front.
 add_test(NAME statistics.browser_windows_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser_windows_end_to_end.sh ${CMAKE_BINARY_DIR}/resources
-          $<TARGET_FILE_DIR:orvelin_atspi_reader> $<TARGET_FILE:orvelin_page_script>)
+          $<TARGET_FILE:orvelin_page_script>)
 set_tests_properties(statistics.browser_windows_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 # A native Wayland client with a chosen application id, for the checks on compositors.
 add_executable(orvelin_wayland_window ${CMAKE_CURRENT_LIST_DIR}/WaylandWindow.cpp)
@@ -40,8 +37,7 @@ add_test(NAME statistics.usage_kwin_end_to_end
 set_tests_properties(statistics.usage_kwin_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 # Firefox as a native Wayland client in a headless Sway session.
 add_test(NAME statistics.browsers_sway_end_to_end
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
-          $<TARGET_FILE_DIR:orvelin_atspi_reader>)
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
 set_tests_properties(statistics.browsers_sway_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 # Desktop entries whose icons are FIFOs, on Xvfb: the program records, paints and quits.
 add_test(NAME statistics.outside_files_end_to_end

@@ -22,6 +22,7 @@ public:
         daemon_.terminate();
         daemon_.waitForFinished(2000);
     }
+    const QString& address() const { return address_; }
     // Connection names are process-wide: each bus gets names of its own.
     QDBusConnection connect(const QString& role) {
         static int serial = 0;
