@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/x11/IWindowList.h"
 
@@ -23,14 +25,20 @@ public:
     std::optional<std::vector<WindowInfo>> onScreenWindows() override;
 
 private:
+    struct Pending;
+    struct Collected;
     bool connect();
     void disconnect();
+    std::vector<Pending> ask(const std::vector<std::uint32_t>& windows);
+    Collected collect(const Pending& pending);
+    void settle();
 
     std::string displayName_;
     std::mutex mutex_;
     xcb_connection_t* connection_ = nullptr;
     int screen_ = 0;
     unsigned int atoms_[4] = {};
+    std::vector<std::uint32_t> lastWindows_;  // the last list, top to bottom
 };
 
 }  // namespace x11
