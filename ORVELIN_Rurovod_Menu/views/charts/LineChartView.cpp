@@ -14,6 +14,7 @@
 
 #include "views/Color.h"
 #include "views/Fonts.h"
+#include "views/ImageInRegion.h"
 
 namespace {
 
@@ -333,7 +334,7 @@ void LineChartView::paintEvent(QPaintEvent* event) {
     if (data_.grid.color.alpha() > 0) {
         painter.save();
         painter.setOpacity(data_.grid.color.alphaF());
-        painter.drawImage(QPointF(0, 0), gridLayer());
+        drawImageInRegion(painter, event->region(), gridLayer());
         painter.restore();
     }
 
