@@ -210,6 +210,11 @@ void LineChartView::step(double progress) {
     }
     shownRange_ = {fromRange_.first + (target.first - fromRange_.first) * progress,
                    fromRange_.second + (target.second - fromRange_.second) * progress};
+    // A glide starts from what is drawn: its first frame, and a history that keeps its
+    // values, change no pixel.
+    if (!edges_.empty() && frameSize_ == size() && frameRatio_ == devicePixelRatioF() && shown_ == frameValues_ &&
+        shownRange_ == frameRange_)
+        return;
     // A frame repaints only what it changes: the rows between the line's old and new
     // edge, band by band; the gradient below and the grid above stay as they are.
     const std::vector<EdgeBand> before = std::move(edges_);
@@ -239,6 +244,8 @@ void LineChartView::buildFrame() {
     edges_.clear();
     frameSize_ = size();
     frameRatio_ = devicePixelRatioF();
+    frameValues_ = shown_;
+    frameRange_ = shownRange_;
     if (shown_.size() < 2 || size().isEmpty()) return;
     const Shapes shapes = shapesAt(rect());
     const qreal ratio = devicePixelRatioF();
