@@ -56,6 +56,27 @@ QPolygonF betweenColumns(const QPolygonF& polygon, double left, double right) {
     return cut(cut(polygon, left, true), right, false);
 }
 
+// The part of a shape above a horizontal line (a whole device-pixel row): the pixels
+// above it are covered as by the whole shape.
+QPainterPath aboveRow(const QPainterPath& shape, double y) {
+    QPainterPath out;
+    out.setFillRule(shape.fillRule());
+    for (const QPolygonF& polygon : shape.toSubpathPolygons()) {
+        QPolygonF part;
+        const auto n = polygon.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF& a = polygon[i];
+            const QPointF& b = polygon[(i + 1) % n];
+            if (a.y() <= y) part << a;
+            if ((a.y() <= y) != (b.y() <= y)) part << QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+        }
+        if (part.size() < 3) continue;
+        out.addPolygon(part);
+        out.closeSubpath();
+    }
+    return out;
+}
+
 // Widens each band's rows to take in the polygon's edges that cross it: a polygon within a
 // band of columns lies between the highest and lowest points of its edges there.
 void spreadOverBands(const QPolygonF& polygon, double bandWidth, std::vector<double>& tops, std::vector<double>& bottoms) {
@@ -356,9 +377,15 @@ void LineChartView::paintEvent(QPaintEvent* event) {
     QLinearGradient gradient(area.topLeft(), area.bottomLeft());
     gradient.setColorAt(0, data_.gradientTop);
     gradient.setColorAt(1, data_.gradientBottom);
+    const qreal ratio = devicePixelRatioF();
     for (const Strip& strip : frame_) {
         if (!event->region().intersects(strip.rows)) continue;
-        if (!strip.area.isEmpty()) painter.fillPath(strip.area, gradient);
+        if (!strip.area.isEmpty()) {
+            // A frame repaints the rows about the line; the area below reaches the chart's
+            // bottom, and Qt rasterises all of a shape, whatever the clip keeps.
+            const double below = std::ceil(((event->region() & strip.rows).boundingRect().bottom() + 1) * ratio) / ratio;
+            painter.fillPath(below < strip.rows.bottom() - 2 ? aboveRow(strip.area, below) : strip.area, gradient);
+        }
         if (!strip.topLine.isEmpty()) painter.fillPath(strip.topLine, topLine_->color);
     }
 }

@@ -366,7 +366,8 @@ TEST(LineChartView, ChartsLaidOverEachOtherGlideInOneRepaintPerFrame) {
 // Every frame of a glide, drawn offscreen and compared with the frame before: each pixel
 // it changes lies in what the chart asked to repaint, and what it asked for is the band
 // between the old and the new line, not the area down to the chart's bottom nor anything
-// outside the chart.
+// outside the chart; the frames laid on only where they asked to be show what a whole
+// drawing shows, to the level.
 TEST(LineChartView, AGlideFrameRepaintsThePixelsItChangesAndLittleMore) {
     struct Case {
         const char* name;
@@ -392,6 +393,9 @@ TEST(LineChartView, AGlideFrameRepaintsThePixelsItChangesAndLittleMore) {
         testsupport::spinEventLoop(50);
 
         QImage before = window.grab().toImage();
+        // What the screen shows: each frame drawn only where it asked to be.
+        QImage screen = before;
+        int worst = 0;
         // Grabbing paints too: the log lives only between two grabs.
         auto log = std::make_unique<PaintLog>(&window);
         chart.setData(LoadGraphView::makeChartData(c.to, Palette::qcolor(Palette::accent), true));
@@ -404,7 +408,15 @@ TEST(LineChartView, AGlideFrameRepaintsThePixelsItChangesAndLittleMore) {
             log.reset();
             // What the window shows after the frame, had it all been repainted.
             const QImage after = window.grab().toImage();
+            // The region's top left lands at the offset.
+            window.render(&screen, painted.boundingRect().topLeft(), painted);
             log = std::make_unique<PaintLog>(&window);
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x) {
+                    const QColor a = screen.pixelColor(x, y), b = after.pixelColor(x, y);
+                    const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+                    worst = std::max(worst, d);
+                }
             const long changedBefore = changed;
             for (int y = 0; y < after.height(); ++y)
                 for (int x = 0; x < after.width(); ++x)
@@ -428,6 +440,7 @@ TEST(LineChartView, AGlideFrameRepaintsThePixelsItChangesAndLittleMore) {
         ASSERT_GT(changed, 0) << c.name;
         EXPECT_EQ(outside, 0) << c.name << ": changed pixels that no repaint asked for";
         EXPECT_EQ(unchanged, 0) << c.name << ": repaints that changed no pixel";
+        EXPECT_EQ(worst, 0) << c.name << ": the frames drawn where they asked differ from whole drawings";
         EXPECT_TRUE(beyondChart.isEmpty()) << c.name << ": repainted outside the chart";
         // The band between two lines half a pixel apart, with a pixel of antialiasing on
         // either side, over a few columns of a steep line: a few times what changes in it.
