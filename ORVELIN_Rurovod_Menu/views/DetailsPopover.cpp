@@ -4,12 +4,14 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/WorkArea.h"
 #include "views/Color.h"
@@ -26,18 +28,64 @@ public:
     }
     void setBand(QPainterPath band) {
         band_ = std::move(band);
+        touched_ = {};
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        // A glide's frame repaints inside the body, which the band does not touch: Qt
+        // would rasterise all of the outline to find that out.
+        if (!event->region().intersects(touched())) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(band_, Palette::qcolor(Palette::text, DetailsPopover::kEdgeOpacity));
     }
 
 private:
+    // The pixels the band covers at all, and their neighbours (at any pixel ratio the band
+    // stays within them), made once per band and size.
+    const QRegion& touched() {
+        if (touched_.first == size()) return touched_.second;
+        QImage mask(size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(band_, Qt::black);
+        }
+        const int width = mask.width(), height = mask.height();
+        std::vector<bool> hit(std::size_t(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+            for (int x = 0; x < width; ++x) hit[std::size_t(y) * width + x] = qAlpha(line[x]) > 0;
+        }
+        auto covered = [&](int x, int y) {
+            for (int row = std::max(0, y - 1); row <= std::min(height - 1, y + 1); ++row)
+                for (int column = std::max(0, x - 1); column <= std::min(width - 1, x + 1); ++column)
+                    if (hit[std::size_t(row) * width + column]) return true;
+            return false;
+        };
+        // Runs of one row each, in order: the banded form QRegion takes as it is.
+        QList<QRect> runs;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width;) {
+                if (!covered(x, y)) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < width && covered(x, y)) ++x;
+                runs.append(QRect(start, y, x - start, 1));
+            }
+        QRegion region;
+        region.setRects(runs.constData(), int(runs.size()));
+        touched_ = {size(), region};
+        return touched_.second;
+    }
+
     QPainterPath band_;
+    std::pair<QSize, QRegion> touched_;
 };
 
 DetailsPopover::DetailsPopover(QWidget* anchor, std::unique_ptr<QWidget> content)
