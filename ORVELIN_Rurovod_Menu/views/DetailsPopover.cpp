@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "core/WorkArea.h"
 #include "views/Color.h"
@@ -28,7 +27,7 @@ public:
     }
     void setBand(QPainterPath band) {
         band_ = std::move(band);
-        touched_ = {};
+        untouched_ = {};
         update();
     }
 
@@ -36,17 +35,17 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         // A glide's frame repaints inside the body, which the band does not touch: Qt
         // would rasterise all of the outline to find that out.
-        if (!event->region().intersects(touched())) return;
+        if (untouched().contains(event->region().boundingRect())) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(band_, Palette::qcolor(Palette::text, DetailsPopover::kEdgeOpacity));
     }
 
 private:
-    // The pixels the band covers at all, and their neighbours (at any pixel ratio the band
-    // stays within them), made once per band and size.
-    const QRegion& touched() {
-        if (touched_.first == size()) return touched_.second;
+    // The largest rectangle inside the band, a pixel off it (at any pixel ratio the band
+    // stays off it), found once per band and size.
+    const QRect& untouched() {
+        if (untouched_.first == size()) return untouched_.second;
         QImage mask(size(), QImage::Format_ARGB32_Premultiplied);
         mask.fill(Qt::transparent);
         {
@@ -54,38 +53,40 @@ private:
             painter.setRenderHint(QPainter::Antialiasing);
             painter.fillPath(band_, Qt::black);
         }
-        const int width = mask.width(), height = mask.height();
-        std::vector<bool> hit(std::size_t(width) * height);
-        for (int y = 0; y < height; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-            for (int x = 0; x < width; ++x) hit[std::size_t(y) * width + x] = qAlpha(line[x]) > 0;
-        }
-        auto covered = [&](int x, int y) {
-            for (int row = std::max(0, y - 1); row <= std::min(height - 1, y + 1); ++row)
-                for (int column = std::max(0, x - 1); column <= std::min(width - 1, x + 1); ++column)
-                    if (hit[std::size_t(row) * width + column]) return true;
-            return false;
-        };
-        // Runs of one row each, in order: the banded form QRegion takes as it is.
-        QList<QRect> runs;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width;) {
-                if (!covered(x, y)) {
-                    ++x;
-                    continue;
-                }
-                const int start = x;
-                while (x < width && covered(x, y)) ++x;
-                runs.append(QRect(start, y, x - start, 1));
+        auto clear = [&](const QRect& area) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (qAlpha(line[x]) > 0) return false;
             }
-        QRegion region;
-        region.setRects(runs.constData(), int(runs.size()));
-        touched_ = {size(), region};
-        return touched_.second;
+            return true;
+        };
+        // From the middle of the band's bounds outwards, a side at a time while the
+        // rectangle and a pixel around it stay clear: each step adds one row or column.
+        const QRect bounds = band_.boundingRect().toAlignedRect() & mask.rect();
+        QRect inner(bounds.center(), QSize(1, 1));
+        if (!mask.rect().contains(inner + QMargins(1, 1, 1, 1)) || !clear(inner + QMargins(1, 1, 1, 1))) inner = QRect();
+        for (bool grew = inner.isValid(); grew;) {
+            grew = false;
+            for (int side = 0; side < 4; ++side) {
+                const QRect wider = inner + QMargins(side == 0, side == 1, side == 2, side == 3);
+                const QRect around = wider + QMargins(1, 1, 1, 1);
+                if (!mask.rect().contains(around)) continue;
+                const QRect added = side == 0   ? QRect(around.left(), around.top(), 1, around.height())
+                                    : side == 1 ? QRect(around.left(), around.top(), around.width(), 1)
+                                    : side == 2 ? QRect(around.right(), around.top(), 1, around.height())
+                                                : QRect(around.left(), around.bottom(), around.width(), 1);
+                if (!clear(added)) continue;
+                inner = wider;
+                grew = true;
+            }
+        }
+        untouched_ = {size(), inner};
+        return untouched_.second;
     }
 
     QPainterPath band_;
-    std::pair<QSize, QRegion> touched_;
+    std::pair<QSize, QRect> untouched_;
 };
 
 DetailsPopover::DetailsPopover(QWidget* anchor, std::unique_ptr<QWidget> content)
