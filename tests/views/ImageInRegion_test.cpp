@@ -24,7 +24,7 @@ long voluntarySwitches() {
 // A glide's frame repaints 8-px bands between the old and the new line across a chart;
 // what lies under them (the panel's gradient, a card's white, the grid) is laid on from
 // images kept per size. Qt hands a blend of 96 spans or more under such a clip to its
-// pool of threads and waits for them; laid on rectangle by rectangle, no repaint waits.
+// pool of threads and waits for them; laid on in pieces of fewer rows, no repaint waits.
 TEST(ImageInRegion, RepaintsOfManyBandsDoNotWaitForOtherThreads) {
     struct Case {
         const char* name;
