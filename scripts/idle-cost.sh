@@ -17,6 +17,8 @@
 # conky (when installed) runs beside the program through the whole run, updating every
 # 2 s, and each stretch gives its share and the program's as a multiple of it: both in the
 # same minutes, so what the machine's other work does to both cancels out.
+# IDLE_COST_CONKY=text gives conky the same items as text alone (no processor graph, no
+# bars), the cheapest conky of the kind; the default, graph, draws them as most users do.
 # IDLE_COST_BUSY_LOOPS=N (default 0) keeps N busy loops running as a fixed background
 # through the run, as a user's machine has other work. With orvelin_damage_probe in the
 # build folder, the stretches with a popover open also say what reaches the X server from
@@ -89,6 +91,19 @@ conky.config = {
   double_buffer = true, use_xft = true, font = 'DejaVu Sans:size=9',
   background = false, total_run_times = 0,
 }
+CONKY
+  if [ "${IDLE_COST_CONKY:-graph}" = text ]; then
+    cat >>"$work/conky.conf" <<'CONKY'
+conky.text = [[
+CPU ${cpu cpu0}%
+RAM ${mem} / ${memmax}
+Root ${fs_used /} / ${fs_size /}
+Uptime ${uptime}  Load ${loadavg}
+Processes ${processes}  Running ${running_processes}
+]]
+CONKY
+  else
+    cat >>"$work/conky.conf" <<'CONKY'
 conky.text = [[
 CPU ${cpu cpu0}% ${cpubar cpu0}
 ${cpugraph cpu0}
@@ -98,6 +113,7 @@ Uptime ${uptime}  Load ${loadavg}
 Processes ${processes}  Running ${running_processes}
 ]]
 CONKY
+  fi
 fi
 probe=$build/orvelin_damage_probe
 [ -x "$probe" ] || probe=""

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "views/ImageInRegion.h"
+
 // A widget's unchanging background drawn once per size into an image and laid on by
 // copying the repainted rectangle: a chart's glide repaints the same area many times a
 // second, and a copy costs far less than filling a gradient or a rounded shape again.
@@ -30,8 +32,7 @@ public:
         }
         QPainter painter(&widget);
         if (coverage_ == Coverage::Opaque) painter.setCompositionMode(QPainter::CompositionMode_Source);
-        const QRect area = event.rect();
-        painter.drawImage(QRectF(area), image_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        drawImageInRegion(painter, event.region(), image_);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -26,18 +27,66 @@ public:
     }
     void setBand(QPainterPath band) {
         band_ = std::move(band);
+        untouched_ = {};
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        // A glide's frame repaints inside the body, which the band does not touch: Qt
+        // would rasterise all of the outline to find that out.
+        if (untouched().contains(event->region().boundingRect())) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(band_, Palette::qcolor(Palette::text, DetailsPopover::kEdgeOpacity));
     }
 
 private:
+    // The largest rectangle inside the band, a pixel off it (at any pixel ratio the band
+    // stays off it), found once per band and size.
+    const QRect& untouched() {
+        if (untouched_.first == size()) return untouched_.second;
+        QImage mask(size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(band_, Qt::black);
+        }
+        auto clear = [&](const QRect& area) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (qAlpha(line[x]) > 0) return false;
+            }
+            return true;
+        };
+        // From the middle of the band's bounds outwards, a side at a time while the
+        // rectangle and a pixel around it stay clear: each step adds one row or column.
+        const QRect bounds = band_.boundingRect().toAlignedRect() & mask.rect();
+        QRect inner(bounds.center(), QSize(1, 1));
+        if (!mask.rect().contains(inner + QMargins(1, 1, 1, 1)) || !clear(inner + QMargins(1, 1, 1, 1))) inner = QRect();
+        for (bool grew = inner.isValid(); grew;) {
+            grew = false;
+            for (int side = 0; side < 4; ++side) {
+                const QRect wider = inner + QMargins(side == 0, side == 1, side == 2, side == 3);
+                const QRect around = wider + QMargins(1, 1, 1, 1);
+                if (!mask.rect().contains(around)) continue;
+                const QRect added = side == 0   ? QRect(around.left(), around.top(), 1, around.height())
+                                    : side == 1 ? QRect(around.left(), around.top(), around.width(), 1)
+                                    : side == 2 ? QRect(around.right(), around.top(), 1, around.height())
+                                                : QRect(around.left(), around.bottom(), around.width(), 1);
+                if (!clear(added)) continue;
+                inner = wider;
+                grew = true;
+            }
+        }
+        untouched_ = {size(), inner};
+        return untouched_.second;
+    }
+
     QPainterPath band_;
+    std::pair<QSize, QRect> untouched_;
 };
 
 DetailsPopover::DetailsPopover(QWidget* anchor, std::unique_ptr<QWidget> content)

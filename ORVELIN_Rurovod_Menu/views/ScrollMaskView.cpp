@@ -2,11 +2,13 @@
 
 #include <QEvent>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
 
+#include "views/ImageInRegion.h"
 #include "views/PopoverBackground.h"
 
 ScrollMaskView::ScrollMaskView(bool isTop, double height, QScrollArea* list, QWidget* background)
@@ -58,7 +60,7 @@ const QImage& ScrollMaskView::layer() {
     return layer_;
 }
 
-void ScrollMaskView::paintEvent(QPaintEvent*) {
+void ScrollMaskView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), layer());
+    drawImageInRegion(painter, event->region(), layer());
 }

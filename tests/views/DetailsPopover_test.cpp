@@ -59,6 +59,40 @@ TEST(DetailsPopover, EdgeAndArrowStandApartFromWhatTheyLieOver) {
     }
 }
 
+// Repaints of part of the popover (a chart's frame inside the body, a row along its
+// edge, a corner, where the arrow leaves the body) show what a whole drawing shows: the edge is left out only
+// where it covers nothing.
+TEST(DetailsPopover, RepaintsOfPartsShowTheEdgeAsAWholeDrawingDoes) {
+    QWidget host;
+    host.setGeometry(700, 100, 270, 370);
+    auto* card = new QWidget(&host);
+    card->setGeometry(10, 100, 250, 40);
+    host.show();
+    DetailsPopover popover(card, std::make_unique<FlatBody>());
+    popover.present();
+    testsupport::spinEventLoop(5);
+    const QImage whole = popover.grab().toImage();
+    const QRect body = popover.bodyRect();
+    struct Case {
+        const char* where;
+        QRect area;
+    };
+    for (const Case& c : {Case{"inside the body", QRect(40, 60, 200, 120)}, Case{"across the left edge", QRect(0, 50, 30, 100)},
+                          Case{"the top left corner", QRect(0, 0, 24, 24)},
+                          Case{"the arrow's base", QRect(body.right() - 20, popover.arrowOffset() - 12, 20, 24)},
+                          Case{"along the bottom", QRect(10, popover.height() - 3, 280, 3)}}) {
+        // The screen held something else there before.
+        QImage screen(whole.size(), whole.format());
+        screen.fill(Qt::black);
+        popover.render(&screen, c.area.topLeft(), c.area);
+        int differ = 0;
+        for (int y = c.area.top(); y <= c.area.bottom(); ++y)
+            for (int x = c.area.left(); x <= c.area.right(); ++x)
+                if (popover.mask().contains(QPoint(x, y)) && screen.pixel(x, y) != whole.pixel(x, y)) ++differ;
+        EXPECT_EQ(differ, 0) << c.where;
+    }
+}
+
 // Details taller than the screen's work area: the popover stays inside the area and its
 // content scrolls under the wheel.
 TEST(DetailsPopover, TallerThanTheWorkAreaShrinksToItAndScrolls) {

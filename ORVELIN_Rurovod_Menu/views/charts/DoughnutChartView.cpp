@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 DoughnutChartView::DoughnutChartView(QWidget* parent)
     : QWidget(parent), glide_([this](double progress) { step(progress); }) {
@@ -56,8 +57,21 @@ void DoughnutChartView::step(double progress) {
     const auto target = fractions(data_.segments);
     shown_.resize(target.size());
     for (std::size_t i = 0; i < target.size(); ++i) shown_[i] = from_[i] + (target[i] - from_[i]) * progress;
-    // The ring is all that moves; the chart is wider than it.
-    update(ringBounds());
+    // A glide starts from what is drawn: its first frame, and shares that stay, change no
+    // pixel.
+    const auto arcs = this->arcs();
+    const bool same = drawnArcs_ && drawnStroke_ == data_.strokeWidth && drawnRing_ == ringBounds() &&
+                      std::equal(arcs.begin(), arcs.end(), drawnArcs_->begin(), drawnArcs_->end(), [](const Arc& a, const Arc& b) {
+                          return a.start == b.start && a.span == b.span && a.color == b.color;
+                      });
+    if (!same) {
+        drawnArcs_ = arcs;
+        drawnStroke_ = data_.strokeWidth;
+        drawnRing_ = ringBounds();
+        // The ring is all that moves; the chart is wider than it.
+        update(ringBounds());
+    }
+    // Also unchanged: the shadow, which lags within a glide, follows its end.
     emit drawn();
 }
 

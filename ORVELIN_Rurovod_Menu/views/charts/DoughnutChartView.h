@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "views/charts/ChartGlide.h"
@@ -57,5 +58,9 @@ private:
     DoughnutChartData data_;
     std::vector<double> from_;
     std::vector<double> shown_;
+    // What the last repaint asked for.
+    std::optional<std::vector<Arc>> drawnArcs_;
+    double drawnStroke_ = 0;
+    QRect drawnRing_;
     ChartGlide glide_;
 };

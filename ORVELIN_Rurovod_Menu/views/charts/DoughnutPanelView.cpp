@@ -1,10 +1,12 @@
 #include "views/charts/DoughnutPanelView.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
 #include "views/Color.h"
+#include "views/ImageInRegion.h"
 #include "views/charts/DoughnutChartView.h"
 
 // Qt's blur of an image, the one its drop-shadow effect uses; exported by Qt Widgets.
@@ -56,10 +58,10 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (image_.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) follow();
         QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), image_);
+        drawImageInRegion(painter, event->region(), image_);
     }
 
 private:

@@ -57,15 +57,21 @@ DoughnutTotalView::DoughnutTotalView(const QString& unit, QWidget* parent) : QWi
 }
 
 void DoughnutTotalView::setTotal(const QString& total) {
+    // The memory's total comes with every sample, the same each time.
+    if (total == total_) return;
     total_ = total;
-    layout_ = layoutFor(total_, unit_, holeDiameter_);
-    updateGeometry();
-    update();
+    relayout();
 }
 
 void DoughnutTotalView::setHoleDiameter(double diameter) {
     holeDiameter_ = diameter;
-    setTotal(total_);
+    relayout();
+}
+
+void DoughnutTotalView::relayout() {
+    layout_ = layoutFor(total_, unit_, holeDiameter_);
+    updateGeometry();
+    update();
 }
 
 void DoughnutTotalView::setOpacity(double opacity) {

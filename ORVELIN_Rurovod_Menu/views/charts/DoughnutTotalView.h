@@ -40,6 +40,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The texts' sizes for the total and the hole, and a repaint.
+    void relayout();
     QString total_;
     QString unit_;
     double holeDiameter_ = 0;

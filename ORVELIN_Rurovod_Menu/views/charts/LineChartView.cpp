@@ -14,6 +14,7 @@
 
 #include "views/Color.h"
 #include "views/Fonts.h"
+#include "views/ImageInRegion.h"
 
 namespace {
 
@@ -53,6 +54,27 @@ QPolygonF betweenColumns(const QPolygonF& polygon, double left, double right) {
         return out;
     };
     return cut(cut(polygon, left, true), right, false);
+}
+
+// The part of a shape above a horizontal line (a whole device-pixel row): the pixels
+// above it are covered as by the whole shape.
+QPainterPath aboveRow(const QPainterPath& shape, double y) {
+    QPainterPath out;
+    out.setFillRule(shape.fillRule());
+    for (const QPolygonF& polygon : shape.toSubpathPolygons()) {
+        QPolygonF part;
+        const auto n = polygon.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF& a = polygon[i];
+            const QPointF& b = polygon[(i + 1) % n];
+            if (a.y() <= y) part << a;
+            if ((a.y() <= y) != (b.y() <= y)) part << QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+        }
+        if (part.size() < 3) continue;
+        out.addPolygon(part);
+        out.closeSubpath();
+    }
+    return out;
 }
 
 // Widens each band's rows to take in the polygon's edges that cross it: a polygon within a
@@ -209,6 +231,11 @@ void LineChartView::step(double progress) {
     }
     shownRange_ = {fromRange_.first + (target.first - fromRange_.first) * progress,
                    fromRange_.second + (target.second - fromRange_.second) * progress};
+    // A glide starts from what is drawn: its first frame, and a history that keeps its
+    // values, change no pixel.
+    if (!edges_.empty() && frameSize_ == size() && frameRatio_ == devicePixelRatioF() && shown_ == frameValues_ &&
+        shownRange_ == frameRange_)
+        return;
     // A frame repaints only what it changes: the rows between the line's old and new
     // edge, band by band; the gradient below and the grid above stay as they are.
     const std::vector<EdgeBand> before = std::move(edges_);
@@ -238,6 +265,8 @@ void LineChartView::buildFrame() {
     edges_.clear();
     frameSize_ = size();
     frameRatio_ = devicePixelRatioF();
+    frameValues_ = shown_;
+    frameRange_ = shownRange_;
     if (shown_.size() < 2 || size().isEmpty()) return;
     const Shapes shapes = shapesAt(rect());
     const qreal ratio = devicePixelRatioF();
@@ -333,7 +362,7 @@ void LineChartView::paintEvent(QPaintEvent* event) {
     if (data_.grid.color.alpha() > 0) {
         painter.save();
         painter.setOpacity(data_.grid.color.alphaF());
-        painter.drawImage(QPointF(0, 0), gridLayer());
+        drawImageInRegion(painter, event->region(), gridLayer());
         painter.restore();
     }
 
@@ -348,9 +377,15 @@ void LineChartView::paintEvent(QPaintEvent* event) {
     QLinearGradient gradient(area.topLeft(), area.bottomLeft());
     gradient.setColorAt(0, data_.gradientTop);
     gradient.setColorAt(1, data_.gradientBottom);
+    const qreal ratio = devicePixelRatioF();
     for (const Strip& strip : frame_) {
         if (!event->region().intersects(strip.rows)) continue;
-        if (!strip.area.isEmpty()) painter.fillPath(strip.area, gradient);
+        if (!strip.area.isEmpty()) {
+            // A frame repaints the rows about the line; the area below reaches the chart's
+            // bottom, and Qt rasterises all of a shape, whatever the clip keeps.
+            const double below = std::ceil(((event->region() & strip.rows).boundingRect().bottom() + 1) * ratio) / ratio;
+            painter.fillPath(below < strip.rows.bottom() - 2 ? aboveRow(strip.area, below) : strip.area, gradient);
+        }
         if (!strip.topLine.isEmpty()) painter.fillPath(strip.topLine, topLine_->color);
     }
 }

@@ -89,6 +89,9 @@ private:
     std::vector<EdgeBand> edges_;
     QSize frameSize_;
     qreal frameRatio_ = 1;
+    // What frame_ draws.
+    std::vector<double> frameValues_;
+    std::pair<double, double> frameRange_;
     QImage gridLayer_;
     LineChartGrid gridLayerGrid_;
     ChartGlide glide_;

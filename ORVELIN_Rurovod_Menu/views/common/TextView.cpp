@@ -14,7 +14,13 @@ TextView::TextView(const QString& text, const QFont& font, const QColor& color, 
     fade_.setDuration(kFadeMilliseconds);
     fade_.setEasingCurve(QEasingCurve::Linear);
     connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        progress_ = v.toDouble();
+        const double progress = v.toDouble();
+        if (progress == progress_) return;
+        progress_ = progress;
+        if (geometryDue_) {
+            geometryDue_ = false;
+            updateGeometry();
+        }
         update();
     });
     // While fading the view is as wide as the longer text; afterwards as the new one.
@@ -32,15 +38,23 @@ void TextView::setText(const QString& text) {
     const QSize before = sizeHint();
     previous_ = text_;
     text_ = text;
+    const bool wasFading = isFading();
     fade_.stop();
-    if (animatesChanges_ && isVisible()) {
+    const bool fades = animatesChanges_ && isVisible();
+    if (fades) {
         progress_ = 0;
         fade_.start();
     } else {
         progress_ = 1;
     }
-    if (sizeHint() != before) updateGeometry();
-    update();
+    // A fade's start shows the old text as it stands, and a new box would repaint it for
+    // nothing: the box and the first frame come with the fade's first step.
+    const bool sameFrame = !fades || wasFading;
+    if (sizeHint() != before) {
+        if (sameFrame) updateGeometry();
+        else geometryDue_ = true;
+    }
+    if (sameFrame) update();
 }
 
 void TextView::setAlignment(Qt::Alignment alignment) {

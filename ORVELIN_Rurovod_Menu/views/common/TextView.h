@@ -58,5 +58,7 @@ private:
     bool animatesChanges_ = false;
     double opacity_ = 1;
     double progress_ = 1;
+    // A new size to tell the layout at the fade's first step.
+    bool geometryDue_ = false;
     QVariantAnimation fade_;
 };

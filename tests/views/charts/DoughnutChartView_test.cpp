@@ -80,6 +80,27 @@ TEST(DoughnutChartView, NewDataGlidesFromTheDrawnShares) {
 // segments blurs nothing; one that moves the coloured arc's end blurs at most once a
 // frame and far less often than it draws; and the shadow looks as Qt's drop-shadow effect
 // draws it around the same ring.
+// Memory that keeps its shares (sampled every 2 s) draws what is drawn: nothing is
+// repainted, neither the ring nor its shadow.
+TEST(DoughnutPanelView, TheSameSharesAgainRepaintNothing) {
+    const DoughnutChartData data{{{9, Palette::qcolor(Palette::appMemory)}, {2, Palette::qcolor(Palette::wiredMemory)}, {5, Qt::transparent}},
+                                 30, 1000};
+    QWidget window;
+    window.resize(320, 170);
+    DoughnutPanelView panel(130, 150, &window);
+    panel.setGeometry(0, 10, 320, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    panel.setChartData(data);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !panel.chart()->isAnimating(); }, 10000));
+    testsupport::spinEventLoop(30);
+    PaintLog log(&window);
+    panel.setChartData(data);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !panel.chart()->isAnimating(); }, 10000));
+    testsupport::spinEventLoop(30);
+    EXPECT_TRUE(log.painted.isEmpty()) << log.painted.boundingRect().width() << " x " << log.painted.boundingRect().height();
+}
+
 TEST(DoughnutPanelView, TheShadowIsBlurredOnlyWhenTheRingsOutlineMoves) {
     const QColor app = Palette::qcolor(Palette::appMemory), wired = Palette::qcolor(Palette::wiredMemory);
     auto memory = [&](double used, double wiredShare) {

@@ -284,6 +284,28 @@ TEST(LineChartView, AGlideRepaintsOnlyTheRowsTheDrawingCovers) {
     }
 }
 
+// A history that keeps its values (a machine at rest), given again, draws what is drawn:
+// neither the glide's start nor its end asks for a repaint.
+TEST(LineChartView, TheSameHistoryAgainRepaintsNothing) {
+    QWidget window;
+    window.resize(260, 140);
+    LineChartView chart(&window);
+    chart.setGeometry(window.rect());
+    chart.setTopLine(LineChartTopLine{Palette::qcolor(Palette::accent)});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<double> values;
+    for (int i = 0; i < 30; ++i) values.push_back(i % 3 * 20 + 5);
+    chart.setData(LoadGraphView::makeChartData(values, Qt::red, true));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !chart.isAnimating(); }, 10000));
+    testsupport::spinEventLoop(50);
+    PaintLog log(&window);
+    chart.setData(LoadGraphView::makeChartData(values, Qt::red, true));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !chart.isAnimating(); }, 10000));
+    testsupport::spinEventLoop(50);
+    EXPECT_TRUE(log.painted.isEmpty()) << log.painted.boundingRect().width() << " x " << log.painted.boundingRect().height();
+}
+
 // Counts the paint events a widget receives.
 class PaintCount : public QObject {
 public:
@@ -344,7 +366,8 @@ TEST(LineChartView, ChartsLaidOverEachOtherGlideInOneRepaintPerFrame) {
 // Every frame of a glide, drawn offscreen and compared with the frame before: each pixel
 // it changes lies in what the chart asked to repaint, and what it asked for is the band
 // between the old and the new line, not the area down to the chart's bottom nor anything
-// outside the chart.
+// outside the chart; the frames laid on only where they asked to be show what a whole
+// drawing shows, to the level.
 TEST(LineChartView, AGlideFrameRepaintsThePixelsItChangesAndLittleMore) {
     struct Case {
         const char* name;
@@ -370,11 +393,14 @@ TEST(LineChartView, AGlideFrameRepaintsThePixelsItChangesAndLittleMore) {
         testsupport::spinEventLoop(50);
 
         QImage before = window.grab().toImage();
+        // What the screen shows: each frame drawn only where it asked to be.
+        QImage screen = before;
+        int worst = 0;
         // Grabbing paints too: the log lives only between two grabs.
         auto log = std::make_unique<PaintLog>(&window);
         chart.setData(LoadGraphView::makeChartData(c.to, Palette::qcolor(Palette::accent), true));
         long changed = 0, repainted = 0, outside = 0;
-        int frames = 0;
+        int frames = 0, unchanged = 0;
         QRegion beyondChart;
         auto compare = [&] {
             if (log->painted.isEmpty()) return;
@@ -382,13 +408,23 @@ TEST(LineChartView, AGlideFrameRepaintsThePixelsItChangesAndLittleMore) {
             log.reset();
             // What the window shows after the frame, had it all been repainted.
             const QImage after = window.grab().toImage();
+            // The region's top left lands at the offset.
+            window.render(&screen, painted.boundingRect().topLeft(), painted);
             log = std::make_unique<PaintLog>(&window);
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x) {
+                    const QColor a = screen.pixelColor(x, y), b = after.pixelColor(x, y);
+                    const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+                    worst = std::max(worst, d);
+                }
+            const long changedBefore = changed;
             for (int y = 0; y < after.height(); ++y)
                 for (int x = 0; x < after.width(); ++x)
                     if (after.pixel(x, y) != before.pixel(x, y)) {
                         ++changed;
                         if (!painted.contains(QPoint(x, y))) ++outside;
                     }
+            if (changed == changedBefore) ++unchanged;
             for (const QRect& r : painted) repainted += qint64(r.width()) * r.height();
             beyondChart += painted.subtracted(chartArea);
             ++frames;
@@ -403,6 +439,8 @@ TEST(LineChartView, AGlideFrameRepaintsThePixelsItChangesAndLittleMore) {
         ASSERT_GT(frames, 1) << c.name;
         ASSERT_GT(changed, 0) << c.name;
         EXPECT_EQ(outside, 0) << c.name << ": changed pixels that no repaint asked for";
+        EXPECT_EQ(unchanged, 0) << c.name << ": repaints that changed no pixel";
+        EXPECT_EQ(worst, 0) << c.name << ": the frames drawn where they asked differ from whole drawings";
         EXPECT_TRUE(beyondChart.isEmpty()) << c.name << ": repainted outside the chart";
         // The band between two lines half a pixel apart, with a pixel of antialiasing on
         // either side, over a few columns of a steep line: a few times what changes in it.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "DoughnutHole.h"
+#include "support/RenderSupport.h"
 #include "support/TestSupport.h"
 #include "viewmodels/IRAMLoadGraphViewModel.h"
 #include "views/Color.h"
@@ -61,6 +64,27 @@ TEST(RAMLoadGraphView, NoDoughnutBeforeOnScreenThenOneBuildPerNewItem) {
     vm->sendChange();
     EXPECT_TRUE(testsupport::waitUntil([&] { return view.dataBuilds() == 4; }));
     for (double f : DoughnutChartView::fractions(view.data()->segments)) EXPECT_EQ(f, 0);
+}
+
+// A sample whose amounts equal the last one's (every 2 s on a machine at rest) changes
+// no pixel, and nothing of the card is repainted: neither the ring, its shadow, the
+// legend's values nor the centre total, which comes with every sample.
+TEST(RAMLoadGraphView, ASampleOfTheSameAmountsRepaintsNothing) {
+    auto vm = std::make_shared<FakeRAMViewModel>();
+    RAMLoadGraphView view(vm);
+    view.resize(280, 240);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !view.panel()->chart()->isAnimating(); }, 10000));
+    testsupport::spinEventLoop(50);
+    rendersupport::PaintLog log(&view);
+    vm->item = RamLoadItem(QUuid::createUuid(), 9.5, 2.75, 1.5, 2.25, 16);
+    vm->sendChange();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view.dataBuilds() == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !view.panel()->chart()->isAnimating(); }, 10000));
+    testsupport::spinEventLoop(50);
+    EXPECT_TRUE(log.painted.isEmpty()) << log.painted.boundingRect().x() << "," << log.painted.boundingRect().y() << " "
+                                       << log.painted.boundingRect().width() << " x " << log.painted.boundingRect().height();
 }
 
 // The centre total's ink stays inside the ring's hole at every size of memory up to 1 TB.
