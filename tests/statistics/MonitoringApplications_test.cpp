@@ -198,11 +198,11 @@ TEST_F(MonitoringApplicationsTest, DeletedStatisticsFoldersAreMadeAgainForTheIco
     for (const auto& c : cases) {
         SCOPED_TRACE(c.deleted);
         ASSERT_TRUE(QDir(QString::fromStdString(c.folder)).removeRecursively());
-        testing::internal::CaptureStdout();
+        testsupport::CapturedStdout captured;
         observer->subject.send(span(c.deleted, "x.desktop", icon(Qt::green)));
         finish();
         ASSERT_TRUE(writer->flush(std::chrono::seconds(10)));
-        const QString printed = QString::fromStdString(testing::internal::GetCapturedStdout());
+        const QString printed = QString::fromStdString(captured.take());
         std::vector<std::string> made;
         for (const QString& line : printed.split('\n', Qt::SkipEmptyParts)) {
             ASSERT_TRUE(line.startsWith(QString::fromStdString(prefix))) << line.toStdString();
@@ -303,14 +303,14 @@ TEST_F(MonitoringApplicationsTest, ARowWaitsOutAReadersShortLockInsteadOfPausing
     ASSERT_EQ(sqlite3_open(StatisticsDatabase::path().c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM stats_application", nullptr, nullptr, nullptr),
               SQLITE_OK);
-    testing::internal::CaptureStdout();
+    testsupport::CapturedStdout captured;
     observer->subject.send(span("while read", "x.desktop", icon(Qt::green)));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(reader);
     finish();
     const bool written = writer->flush(std::chrono::seconds(2));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the round gave up and paused";
+    EXPECT_EQ(captured.take(), "") << "the round gave up and paused";
     EXPECT_TRUE(written);
     EXPECT_EQ(queryStats("SELECT name FROM stats_application"),
               (std::vector<std::vector<std::string>>{{"while read"}}));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -313,17 +317,21 @@ TEST_F(RepositorySQLiteTest, LinksPlantedAtTheDatabaseOrItsFolderAreNeverFollowe
     };
     QFile::remove(QString::fromStdString(StatisticsDatabase::path()));
     ASSERT_EQ(::symlink(elsewhere.c_str(), StatisticsDatabase::path().c_str()), 0);
-    testing::internal::CaptureStdout();
+    testsupport::CapturedStdout captured;
     applications.save(appRow("via file link"));
     EXPECT_FALSE(writer->flush(std::chrono::milliseconds(300)));
 
-    ::unlink(StatisticsDatabase::path().c_str());
+    // The folder is swapped for a link in one step: the writer retries meanwhile, and
+    // between a removal and the link it would make the folder again and write the row.
     const std::string otherFolder = home.path("otherBase");
     QDir().mkpath(QString::fromStdString(otherFolder));
-    QDir(QString::fromStdString(FolderPaths::base())).removeRecursively();
-    ASSERT_EQ(::symlink(otherFolder.c_str(), FolderPaths::base().c_str()), 0);
+    const std::string swapped = FolderPaths::base() + ".swapped";
+    ASSERT_EQ(::symlink(otherFolder.c_str(), swapped.c_str()), 0);
+    ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, FolderPaths::base().c_str(), RENAME_EXCHANGE), 0)
+        << std::strerror(errno);
+    QDir(QString::fromStdString(swapped)).removeRecursively();
     EXPECT_FALSE(writer->flush(std::chrono::milliseconds(300)));
-    testing::internal::GetCapturedStdout();
+    captured.take();
     EXPECT_EQ(rowsElsewhere(), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(otherFolder + "/stats.db")));
     EXPECT_EQ(writer->keptRows(), 1u);

@@ -11,10 +11,33 @@
 #include <map>
 #include <string>
 #include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace testsupport {
+
+// Standard output captured for a step of a test. An assertion that leaves the test early
+// still ends the capture, and what it held is printed: otherwise the failure's message,
+// and every report of the run after it, would go into the capture and the run would end
+// failed without a word.
+class CapturedStdout {
+public:
+    CapturedStdout() { testing::internal::CaptureStdout(); }
+    ~CapturedStdout() {
+        if (!taken_) std::fputs(testing::internal::GetCapturedStdout().c_str(), stdout);
+    }
+    CapturedStdout(const CapturedStdout&) = delete;
+    CapturedStdout& operator=(const CapturedStdout&) = delete;
+    std::string take() {
+        taken_ = true;
+        return testing::internal::GetCapturedStdout();
+    }
+
+private:
+    bool taken_ = false;
+};
 
 // Runs the main event loop until the condition holds or the time is up. The time only
 // bounds a failure: a loaded machine may take seconds for what usually takes milliseconds.

@@ -90,12 +90,12 @@ TEST_F(MainViewTest, ModelAndCardsAreMadeWhenTheViewIsFirstShownAndGoWithIt) {
     EXPECT_EQ(cardsOf(*view).cpu, nullptr) << "a view that is never shown makes no view models";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-    testing::internal::CaptureStdout();
+    testsupport::CapturedStdout captured;
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     view->hide();
     view->show();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "main init\n") << "once per view, however often shown";
+    EXPECT_EQ(captured.take(), "main init\n") << "once per view, however often shown";
     EXPECT_TRUE(view->isInstalled());
     EXPECT_EQ(view->size(), QSize(270, 370));
     const Cards cards = cardsOf(*view);
