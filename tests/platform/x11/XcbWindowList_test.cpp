@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <future>
 #include <unistd.h>
 
 #include "support/TestSupport.h"
@@ -105,6 +107,25 @@ protected:
         xcb_flush(connection);
     }
 
+    void switchDesktop(uint32_t desktop) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = root;
+        event.type = atom("_NET_CURRENT_DESKTOP");
+        event.data.data32[0] = desktop;
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+    // Clients connected to the server, as its resource extension counts them.
+    int serverClients() {
+        auto* reply = xcb_res_query_clients_reply(connection, xcb_res_query_clients(connection), nullptr);
+        int n = reply ? static_cast<int>(reply->num_clients) : -1;
+        std::free(reply);
+        return n;
+    }
+
     static uint32_t selfPid() { return static_cast<uint32_t>(::getpid()); }
 
     std::string display;
@@ -185,4 +206,69 @@ TEST_F(XServer, NoListWithoutAServerAndAgainOnceItIsBack) {
     server.terminate();
     server.waitForFinished();
     EXPECT_EQ(list.onScreenWindows(), std::nullopt);
+}
+
+TEST_F(XServer, ChangesThatLeaveTheClientListAsItIsAreSeen) {
+    startWindowManager();
+    XcbWindowList list(display);
+    xcb_window_t w = makeWindow(selfPid());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 1; }, 5000));
+
+    // Another desktop: the manager unmaps the window's frame, not the window.
+    switchDesktop(1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 0; }, 5000));
+    switchDesktop(0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 1; }, 5000));
+
+    // The state written by hand, with the window left mapped.
+    xcb_atom_t hidden = atom("_NET_WM_STATE_HIDDEN");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &hidden);
+    xcb_flush(connection);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 0; }, 5000));
+    xcb_delete_property(connection, w, atom("_NET_WM_STATE"));
+    xcb_flush(connection);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 1; }, 5000));
+}
+
+TEST_F(XServer, AListNothingHasChangedIsGivenWithoutAskingTheServer) {
+    startWindowManager();
+    XcbWindowList list(display);
+    xcb_window_t w = makeWindow(selfPid());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 1; }, 5000));
+    // What windows change all the time: their title, their place.
+    const char title[] = "a new title";
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof title - 1, title);
+    uint32_t place[] = {40, 40};
+    xcb_configure_window(connection, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    xcb_flush(connection);
+    QThread::msleep(300);
+    ASSERT_EQ(countOf(list.onScreenWindows()), 1u);
+
+    // While the server is grabbed it answers no other client: a list that asked would wait.
+    xcb_grab_server(connection);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    auto answer = std::async(std::launch::async, [&] { return list.onScreenWindows(); });
+    bool answered = answer.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    xcb_ungrab_server(connection);
+    xcb_flush(connection);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(countOf(answer.get()), 1u);
+}
+
+TEST_F(XServer, TheConnectionIsClosedOnceNoListIsAskedFor) {
+    startWindowManager();
+    makeWindow(selfPid());
+    const int others = serverClients();
+    XcbWindowList list(display, std::chrono::milliseconds(300));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return countOf(list.onScreenWindows()) == 1; }, 5000));
+    EXPECT_EQ(serverClients(), others + 1);
+    // Asked for more often than the idle time: kept.
+    for (int i = 0; i < 5; ++i) {
+        QThread::msleep(100);
+        list.onScreenWindows();
+    }
+    EXPECT_EQ(serverClients(), others + 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return serverClients() == others; }, 3000));
+    EXPECT_EQ(countOf(list.onScreenWindows()), 1u);
+    EXPECT_EQ(serverClients(), others + 1);
 }
