@@ -112,10 +112,10 @@ DBusConnection* accessibilityBus(int timeoutMs) {
     return openRegistered(address);
 }
 
-// Reads what the bus sent besides replies (signals such as NameAcquired) and drops it.
-// False once the bus has gone away.
-bool drain(DBusConnection* bus) {
-    dbus_connection_read_write(bus, 0);
+// Drops what the bus sent besides replies (signals such as NameAcquired). False once the
+// bus is known to have gone away; with `read`, after reading what has arrived.
+bool drain(DBusConnection* bus, bool read) {
+    if (read) dbus_connection_read_write(bus, 0);
     while (DBusMessage* message = dbus_connection_pop_message(bus)) dbus_message_unref(message);
     return dbus_connection_get_is_connected(bus);
 }
@@ -221,12 +221,15 @@ private:
         Pending attributes = shownDocument_ ? ask(*shownDocument_, documentInterface, "GetAttributes") : nullptr;
         dbus_connection_flush(bus_);
         // The browser answers each question in a write of its own, and a thread that waits
-        // wakes for each: a short sleep first lets them all arrive.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // wakes for each: a sleep first, as long as the last answers took, lets them all
+        // arrive.
+        const auto sent = Clock::now();
+        std::this_thread::sleep_for(settle_);
         Reply stateReply(collect(state, "au"));
         Reply relationsReply(collect(relations, "a(ua(so))"));
         std::string failure;
         Reply attributesReply(attributes ? collect(attributes, "a{ss}", &failure) : nullptr);
+        learnAnswerTime(Clock::now() - sent);
         if (!isActive(stateReply)) return std::nullopt;
         std::optional<Reference> document = embeddedDocument(relationsReply);
         if (!document) {
@@ -239,6 +242,17 @@ private:
         }
         shownDocument_ = document;
         return documentAddress(*document);
+    }
+
+    // Longer at once when the answers came after the sleep, shorter little by little
+    // while they were there: a sleep too short costs a wake-up more, one too long only
+    // delays the check.
+    void learnAnswerTime(Clock::duration answered) {
+        using std::chrono::microseconds;
+        constexpr microseconds shortest{1000}, longest{10000}, margin{200};
+        auto took = std::chrono::duration_cast<microseconds>(answered);
+        if (took > settle_ + margin) settle_ = std::min(longest, took + took / 8);
+        else settle_ = std::max(shortest, settle_ - settle_ / 32);
     }
 
     std::vector<Reference> children(const Reference& object) {
@@ -364,6 +378,7 @@ private:
     std::map<std::string, bool> isBrowserByBusName_;
     std::optional<Reference> activeFrame_;
     std::optional<Reference> shownDocument_;  // the document activeFrame_ showed at the last check
+    std::chrono::microseconds settle_{1000};
 };
 
 // One application's connection and what its checks remember. `mutex` is held for a whole
@@ -414,7 +429,7 @@ struct AtspiPageReader::State {
                 continue;
             }
             if (!session->bus) continue;
-            if (now - session->lastCheck >= idle || !drain(session->bus)) {
+            if (now - session->lastCheck >= idle || !drain(session->bus, true)) {
                 session->close();
                 continue;
             }
@@ -471,16 +486,24 @@ PageAnswer AtspiPageReader::frontPage(const std::string& application) {
     {
         std::lock_guard lock(session->mutex);
         const auto deadline = Clock::now() + state_->budget;
-        if (session->bus && !drain(session->bus)) session->close();
-        if (!session->bus) {
+        auto open = [&] {
             int timeout = static_cast<int>(std::min(state_->budget, std::chrono::milliseconds(1000)).count());
             session->bus = accessibilityBus(timeout);
             if (session->bus)
                 session->pages = std::make_unique<FrontPageReader>(session->bus, application, state_->callTimeout,
                                                                    state_->isApplication);
-        }
+        };
+        // Nothing is read before asking: a bus that went away since is noticed by the
+        // questions, which then go to the bus there is now.
+        if (session->bus && !drain(session->bus, false)) session->close();
+        if (!session->bus) open();
         if (session->bus) {
             answer = session->pages->read(deadline);
+            if (!answer.found && !dbus_connection_get_is_connected(session->bus)) {
+                session->close();
+                open();
+                answer = session->bus ? session->pages->read(deadline) : PageAnswer{false, "no accessibility bus"};
+            }
         } else {
             answer = {false, "no accessibility bus"};
         }

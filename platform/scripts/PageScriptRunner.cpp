@@ -22,10 +22,12 @@ std::optional<std::string> readScript(const std::string& path) {
         std::string read(PageScript::sizeLimit + 1, '\0');
         std::size_t size = 0;
         while (size < read.size()) {
-            ssize_t n = ::read(fd, read.data() + size, read.size() - size);
+            std::size_t wanted = read.size() - size;
+            ssize_t n = ::read(fd, read.data() + size, wanted);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             size += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < wanted) break;  // a regular file's end: no read more to learn it
         }
         read.resize(size);
         text = std::move(read);  // grown since the stat: the parse refuses it
