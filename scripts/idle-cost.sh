@@ -28,7 +28,9 @@
 # program's reaped children (cutime + cstime: every process it started and waited for) are
 # counted apart and added to the program's share; the sum is compared with the program's
 # share with the terminal in front in the same round, and the difference of the program's
-# own shares, per check, is what a page check costs in the program. The program's
+# own shares, per check, is what a page check costs in the program. That difference moves
+# with the rest of the program's wake-ups; the polling thread's own time and switches per
+# check (the thread "browser.timer") are given beside it. The program's
 # connections on the accessibility bus are counted at the stretch's end (one is kept for
 # the checks). The session has its own bus, as a desktop session does (the accessibility
 # bus needs one).
@@ -62,13 +64,14 @@ start_session_bus
 ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 # Processor time of the program's reaped children (the browser scripts and their client).
 child_ticks() { awk '{ print $16 + $17 }' "/proc/$app_pid/stat"; }
-# "tid nanoseconds-on-a-processor switches" per thread (schedstat is finer than the 10 ms
-# ticks; switches are the voluntary and non-voluntary context switches).
+# "tid nanoseconds-on-a-processor switches name" per thread (schedstat is finer than the
+# 10 ms ticks; switches are the voluntary and non-voluntary context switches).
 threads() {
   local task
   for task in /proc/"$app_pid"/task/*; do
     { read -r ns _ <"$task/schedstat" &&
-      awk -v t="${task##*/}" -v ns="$ns" '/ctxt_switches:/ { s += $2 } END { print t, ns, s }' "$task/status"; } 2>/dev/null || true
+      awk -v t="${task##*/}" -v ns="$ns" -v name="$(cat "$task/comm")" \
+        '/ctxt_switches:/ { s += $2 } END { print t, ns, s, name }' "$task/status"; } 2>/dev/null || true
   done
 }
 kib() { awk -v k="$1:" '$1 == k { print $2 }' "$2"; }
@@ -154,6 +157,12 @@ measure() {
       'BEGIN { printf "; reaped children %d ticks = %.1f ms per check (%d checks); %d accessibility-bus connections",
                c, 1000 * c / hz / n, n, b }')
     child_ns=$(( (c1 - c0) * 1000000000 / hz ))
+    # The browser's polling thread alone: the checks without the rest of the program,
+    # whose own wake-ups vary more from stretch to stretch than a check costs.
+    extra+=$(awk -v n="$checks" 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
+        $4 == "browser.timer" { t += $2 - ns[$1]; w += $3 - sw[$1] }
+        END { printf "; polling thread %.3f ms and %.1f switches per check", t / 1e6 / n, w / n }' \
+      "$work/threads0" "$work/threads1")
   fi
   # New threads count from zero; threads gone meanwhile are not in the second reading.
   read -r ns woken < <(awk 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
@@ -278,6 +287,12 @@ if rows and all(checks):
     print(f"  {state:18s} with helpers {statistics.median(ratio):.2f}x ({min(ratio):.2f}-{max(ratio):.2f}) the terminal stretch; "
           f"page check in the program {statistics.median(check):.3f} ms ({min(check):.3f}-{max(check):.3f}); "
           f"reaped children {sum(children)} ticks in all")
+polling = [re.search(r"polling thread ([0-9.]+) ms and ([0-9.]+) switches", l) for l in rows]
+if rows and all(polling):
+    ms = [float(m.group(1)) for m in polling]
+    sw = [float(m.group(2)) for m in polling]
+    print(f"  {state:18s} polling thread {statistics.median(ms):.3f} ms ({min(ms):.3f}-{max(ms):.3f}) and "
+          f"{statistics.median(sw):.1f} ({min(sw):.1f}-{max(sw):.1f}) switches per check")
 ' "$state"
   done
 fi
