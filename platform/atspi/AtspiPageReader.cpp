@@ -1,10 +1,7 @@
 #include "platform/atspi/AtspiPageReader.h"
 
-#include <dbus/dbus.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "platform/browsers/BrowserExecutables.h"
+#include "platform/dbus/DBusWire.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/procfs/ProcessExecutable.h"
 
@@ -26,8 +24,12 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
 constexpr const char* documentInterface = "org.a11y.atspi.Document";
 constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
-constexpr dbus_uint32_t stateActive = 1;
-constexpr dbus_uint32_t relationEmbeds = 13;
+constexpr std::uint32_t stateActive = 1;
+constexpr std::uint32_t relationEmbeds = 13;
+
+using dbuswire::BodyReader;
+using dbuswire::Connection;
+using Reply = std::optional<dbuswire::Message>;
 
 struct Reference {
     std::string bus;
@@ -35,47 +37,12 @@ struct Reference {
     bool operator==(const Reference& other) const { return bus == other.bus && path == other.path; }
 };
 
-// A reply, released with its holder.
-struct Reply {
-    DBusMessage* message = nullptr;
-    explicit Reply(DBusMessage* m) : message(m) {}
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    ~Reply() {
-        if (message) dbus_message_unref(message);
-    }
-    explicit operator bool() const { return message != nullptr; }
-};
-
-void release(DBusConnection* bus) {
-    if (!bus) return;
-    dbus_connection_close(bus);
-    dbus_connection_unref(bus);
-}
-
-// The (so) structure under the iterator.
-Reference referenceAt(DBusMessageIter* structure) {
-    DBusMessageIter field;
-    dbus_message_iter_recurse(structure, &field);
-    const char* name = "";
-    const char* path = "";
-    dbus_message_iter_get_basic(&field, &name);
-    dbus_message_iter_next(&field);
-    dbus_message_iter_get_basic(&field, &path);
-    return {name, path};
-}
-
-// A private connection to the address, registered on its bus; none when it cannot be had.
-// Never through libdbus's own lookup of the session bus, which may start dbus-launch.
-DBusConnection* openRegistered(const std::string& address) {
-    DBusConnection* bus = dbus_connection_open_private(address.c_str(), nullptr);
-    if (!bus) return nullptr;
-    dbus_connection_set_exit_on_disconnect(bus, FALSE);
-    if (!dbus_bus_register(bus, nullptr)) {
-        release(bus);
-        return nullptr;
-    }
-    return bus;
+// The (so) structure at the reader.
+Reference referenceAt(BodyReader& reader) {
+    reader.align(8);
+    std::string_view name = reader.string();
+    std::string_view path = reader.string();
+    return {std::string(name), std::string(path)};
 }
 
 std::string sessionBusAddress() {
@@ -89,42 +56,36 @@ std::string sessionBusAddress() {
 }
 
 // The accessibility bus as libatspi finds it: the variable, else the session's launcher.
-DBusConnection* accessibilityBus(int timeoutMs) {
+// Never started: no bus daemon is launched from here.
+std::unique_ptr<Connection> accessibilityBus(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
     std::string address;
     if (const char* variable = std::getenv("AT_SPI_BUS_ADDRESS"); variable && *variable) {
         address = variable;
     } else {
         std::string session = sessionBusAddress();
         if (session.empty()) return nullptr;
-        DBusConnection* sessionBus = openRegistered(session);
+        std::unique_ptr<Connection> sessionBus = Connection::open(session, timeout);
         if (!sessionBus) return nullptr;
-        DBusMessage* message = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
-        DBusMessage* reply =
-            message ? dbus_connection_send_with_reply_and_block(sessionBus, message, timeoutMs, nullptr) : nullptr;
-        const char* text = nullptr;
-        if (reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text)
-            address = text;
-        if (reply) dbus_message_unref(reply);
-        if (message) dbus_message_unref(message);
-        release(sessionBus);
+        std::uint32_t call = sessionBus->queueCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+        Reply reply;
+        if (sessionBus->flush(deadline)) reply = sessionBus->reply(call, deadline);
+        if (reply && reply->type == dbuswire::Message::methodReturn && reply->signature == "s") {
+            BodyReader reader(*reply);
+            std::string_view text = reader.string();
+            if (reader.ok()) address = text;
+        }
     }
     if (address.empty()) return nullptr;
-    return openRegistered(address);
-}
-
-// Drops what the bus sent besides replies (signals such as NameAcquired). False once the
-// bus is known to have gone away; with `read`, after reading what has arrived.
-bool drain(DBusConnection* bus, bool read) {
-    if (read) dbus_connection_read_write(bus, 0);
-    while (DBusMessage* message = dbus_connection_pop_message(bus)) dbus_message_unref(message);
-    return dbus_connection_get_is_connected(bus);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? Connection::open(address, left) : nullptr;
 }
 
 // Plain method calls: no event subscriptions and no object cache, so nothing of the
 // browser's tree is asked for or kept besides the few objects below.
 class FrontPageReader {
 public:
-    FrontPageReader(DBusConnection* bus, std::string browser, std::chrono::milliseconds callTimeout,
+    FrontPageReader(Connection* bus, std::string browser, std::chrono::milliseconds callTimeout,
                     AtspiPageReader::ProcessMatch isApplication)
         : bus_(bus), browser_(std::move(browser)), callTimeout_(callTimeout), isApplication_(std::move(isApplication)) {}
 
@@ -137,8 +98,12 @@ public:
     }
 
 private:
-    // A question sent and not yet answered; its answer is taken with `collect`.
-    using Pending = DBusPendingCall*;
+    // A question queued and not yet answered, with the time its answer may take; its
+    // answer is taken with `collect`. Serial 0: not asked.
+    struct Pending {
+        std::uint32_t serial = 0;
+        Clock::time_point expiry{};
+    };
 
     PageAnswer readFront() {
         // The window that was active at the last check mostly still is: three calls at once
@@ -158,55 +123,43 @@ private:
     }
 
     Pending ask(const Reference& object, const char* interface, const char* method, const char* argument = nullptr) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
-        if (left.count() <= 0) {
+        auto now = Clock::now();
+        if (now >= deadline_) {
             timedOut_ = true;
-            return nullptr;
+            return {};
         }
-        DBusMessage* message = dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), interface, method);
-        if (!message) return nullptr;
-        dbus_message_set_auto_start(message, FALSE);
-        if (argument) dbus_message_append_args(message, DBUS_TYPE_STRING, &argument, DBUS_TYPE_INVALID);
-        DBusPendingCall* pending = nullptr;
-        int timeout = static_cast<int>(std::min(left, callTimeout_).count());
-        if (!dbus_connection_send_with_reply(bus_, message, &pending, timeout)) pending = nullptr;
-        dbus_message_unref(message);
-        return pending;
+        return {bus_->queueCall(object.bus, object.path, interface, method, argument),
+                std::min(deadline_, now + callTimeout_)};
     }
 
     // The reply when it has the signature asked for; else none, with the reason in
-    // `failure` when one is asked for. Waits for the answer when it has not come yet.
-    DBusMessage* collect(Pending pending, const char* signature, std::string* failure = nullptr) {
-        if (!pending) {
-            if (failure) *failure = "no reply";
-            return nullptr;
+    // `failure` when one is asked for. Sends what is queued, and waits for the answer when
+    // it has not come yet.
+    Reply collect(const Pending& pending, const char* signature, std::string* failure = nullptr) {
+        auto fail = [&](std::string reason) {
+            if (failure) *failure = std::move(reason);
+            return Reply();
+        };
+        if (!pending.serial || !bus_->flush(pending.expiry)) return fail("no reply");
+        Connection::Outcome outcome;
+        Reply reply = bus_->reply(pending.serial, pending.expiry, &outcome);
+        if (outcome == Connection::Outcome::timedOut) timedOut_ = true;
+        if (!reply) return fail("no reply");
+        if (reply->type == dbuswire::Message::error) {
+            std::string text = reply->errorName;
+            if (reply->signature.substr(0, 1) == "s") {
+                BodyReader reader(*reply);
+                std::string_view message = reader.string();
+                if (reader.ok()) text = message;
+            }
+            return fail(text.empty() ? "no reply" : text);
         }
-        dbus_pending_call_block(pending);
-        DBusMessage* reply = dbus_pending_call_steal_reply(pending);
-        dbus_pending_call_unref(pending);
-        if (!reply) {
-            if (failure) *failure = "no reply";
-            return nullptr;
-        }
-        DBusError error;
-        dbus_error_init(&error);
-        if (dbus_set_error_from_message(&error, reply)) {
-            if (error.name && std::strcmp(error.name, DBUS_ERROR_NO_REPLY) == 0) timedOut_ = true;
-            if (failure) *failure = error.message ? error.message : "no reply";
-            dbus_error_free(&error);
-            dbus_message_unref(reply);
-            return nullptr;
-        }
-        if (!dbus_message_has_signature(reply, signature)) {
-            if (failure) *failure = "the reply is of another type";
-            dbus_message_unref(reply);
-            return nullptr;
-        }
+        if (reply->signature != signature) return fail("the reply is of another type");
         return reply;
     }
 
-    DBusMessage* call(const Reference& object, const char* interface, const char* method, const char* signature,
-                      const char* argument = nullptr, std::string* failure = nullptr) {
+    Reply call(const Reference& object, const char* interface, const char* method, const char* signature,
+               const char* argument = nullptr, std::string* failure = nullptr) {
         return collect(ask(object, interface, method, argument), signature, failure);
     }
 
@@ -218,17 +171,18 @@ private:
     std::optional<PageAnswer> readKnownFrame(const Reference& frame) {
         Pending state = ask(frame, accessibleInterface, "GetState");
         Pending relations = ask(frame, accessibleInterface, "GetRelationSet");
-        Pending attributes = shownDocument_ ? ask(*shownDocument_, documentInterface, "GetAttributes") : nullptr;
-        dbus_connection_flush(bus_);
+        Pending attributes = shownDocument_ ? ask(*shownDocument_, documentInterface, "GetAttributes") : Pending{};
+        // One write for the three.
+        bus_->flush(deadline_);
         // The browser answers each question in a write of its own, and a thread that waits
         // wakes for each: a sleep first, as long as the last answers took, lets them all
         // arrive.
         const auto sent = Clock::now();
         std::this_thread::sleep_for(settle_);
-        Reply stateReply(collect(state, "au"));
-        Reply relationsReply(collect(relations, "a(ua(so))"));
+        Reply stateReply = collect(state, "au");
+        Reply relationsReply = collect(relations, "a(ua(so))");
         std::string failure;
-        Reply attributesReply(attributes ? collect(attributes, "a{ss}", &failure) : nullptr);
+        Reply attributesReply = attributes.serial ? collect(attributes, "a{ss}", &failure) : Reply();
         learnAnswerTime(Clock::now() - sent);
         if (!isActive(stateReply)) return std::nullopt;
         std::optional<Reference> document = embeddedDocument(relationsReply);
@@ -236,9 +190,9 @@ private:
             shownDocument_.reset();
             return PageAnswer{false, "no showing page in the active window"};
         }
-        if (attributes && *document == *shownDocument_) {
+        if (attributes.serial && *document == *shownDocument_) {
             if (!attributesReply) return PageAnswer{false, "the page's address could not be read: " + failure};
-            return documentAddress(attributesReply);
+            return documentAddress(*attributesReply);
         }
         shownDocument_ = document;
         return documentAddress(*document);
@@ -257,29 +211,34 @@ private:
 
     std::vector<Reference> children(const Reference& object) {
         std::vector<Reference> found;
-        Reply reply(call(object, accessibleInterface, "GetChildren", "a(so)"));
+        Reply reply = call(object, accessibleInterface, "GetChildren", "a(so)");
         if (!reply) return found;
-        DBusMessageIter iter, array;
-        dbus_message_iter_init(reply.message, &iter);
-        dbus_message_iter_recurse(&iter, &array);
-        for (; dbus_message_iter_get_arg_type(&array) == DBUS_TYPE_STRUCT; dbus_message_iter_next(&array))
-            found.push_back(referenceAt(&array));
+        BodyReader reader(*reply);
+        std::size_t end = reader.array(8);
+        while (reader.more(end)) {
+            Reference child = referenceAt(reader);
+            if (reader.ok()) found.push_back(std::move(child));
+        }
         return found;
     }
 
     // A bus name is never handed out twice, so its process is asked for once.
     bool isBrowser(const std::string& busName) {
         if (auto known = isBrowserByBusName_.find(busName); known != isBrowserByBusName_.end()) return known->second;
-        Reply reply(call({"org.freedesktop.DBus", "/org/freedesktop/DBus"}, "org.freedesktop.DBus",
-                         "GetConnectionUnixProcessID", "u", busName.c_str()));
-        dbus_uint32_t pid = 0;
-        if (reply) dbus_message_get_args(reply.message, nullptr, DBUS_TYPE_UINT32, &pid, DBUS_TYPE_INVALID);
+        Reply reply = call({"org.freedesktop.DBus", "/org/freedesktop/DBus"}, "org.freedesktop.DBus",
+                           "GetConnectionUnixProcessID", "u", busName.c_str());
+        std::uint32_t pid = 0;
+        if (reply) {
+            BodyReader reader(*reply);
+            pid = reader.u32();
+            if (!reader.ok()) pid = 0;
+        }
         bool matches = pid > 0 && isApplication_(browser_, pid);
         if (reply) isBrowserByBusName_[busName] = matches;
         // Chromium builds its tree, with its windows' states, once a client has asked the
         // application for its own bus address, as libatspi does at first contact.
         if (matches) {
-            Reply address(call({busName, rootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress", "s"));
+            Reply address = call({busName, rootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress", "s");
         }
         return matches;
     }
@@ -294,43 +253,39 @@ private:
     }
 
     PageAnswer readFrame(const Reference& frame) {
-        Reply relations(call(frame, accessibleInterface, "GetRelationSet", "a(ua(so))"));
+        Reply relations = call(frame, accessibleInterface, "GetRelationSet", "a(ua(so))");
         shownDocument_ = embeddedDocument(relations);
         if (!shownDocument_) return {false, "no showing page in the active window"};
         return documentAddress(*shownDocument_);
     }
 
     bool isActive(const Reference& object) {
-        Reply reply(call(object, accessibleInterface, "GetState", "au"));
-        return isActive(reply);
+        return isActive(call(object, accessibleInterface, "GetState", "au"));
     }
 
     static bool isActive(const Reply& reply) {
         if (!reply) return false;
-        DBusMessageIter iter, array;
-        dbus_message_iter_init(reply.message, &iter);
-        dbus_message_iter_recurse(&iter, &array);
-        if (dbus_message_iter_get_arg_type(&array) != DBUS_TYPE_UINT32) return false;
-        dbus_uint32_t word = 0;
-        dbus_message_iter_get_basic(&array, &word);
-        return word & (1u << stateActive);
+        BodyReader reader(*reply);
+        std::size_t end = reader.array(4);
+        if (!reader.more(end)) return false;
+        std::uint32_t word = reader.u32();
+        return reader.ok() && (word & (1u << stateActive));
     }
 
     // The top-level document the frame shows, as the frame's relation set names it.
     static std::optional<Reference> embeddedDocument(const Reply& reply) {
         if (!reply) return std::nullopt;
-        DBusMessageIter iter, relations;
-        dbus_message_iter_init(reply.message, &iter);
-        dbus_message_iter_recurse(&iter, &relations);
-        for (; dbus_message_iter_get_arg_type(&relations) == DBUS_TYPE_STRUCT; dbus_message_iter_next(&relations)) {
-            DBusMessageIter relation, targets;
-            dbus_message_iter_recurse(&relations, &relation);
-            dbus_uint32_t type = 0;
-            dbus_message_iter_get_basic(&relation, &type);
-            dbus_message_iter_next(&relation);
-            dbus_message_iter_recurse(&relation, &targets);
-            if (type == relationEmbeds && dbus_message_iter_get_arg_type(&targets) == DBUS_TYPE_STRUCT)
-                return referenceAt(&targets);
+        BodyReader reader(*reply);
+        std::size_t relations = reader.array(8);
+        while (reader.more(relations)) {
+            reader.align(8);
+            std::uint32_t type = reader.u32();
+            std::size_t targets = reader.array(8);
+            if (type == relationEmbeds && reader.more(targets)) {
+                Reference document = referenceAt(reader);
+                if (reader.ok()) return document;
+            }
+            reader.seek(targets);
         }
         return std::nullopt;
     }
@@ -339,27 +294,24 @@ private:
     // it "DocURL" and leaves it out for inline-data pages.
     PageAnswer documentAddress(const Reference& document) {
         std::string failure;
-        Reply reply(call(document, documentInterface, "GetAttributes", "a{ss}", nullptr, &failure));
+        Reply reply = call(document, documentInterface, "GetAttributes", "a{ss}", nullptr, &failure);
         if (!reply) return {false, "the page's address could not be read: " + failure};
-        return documentAddress(reply);
+        return documentAddress(*reply);
     }
 
-    static PageAnswer documentAddress(const Reply& reply) {
-        DBusMessageIter iter, attributes;
-        dbus_message_iter_init(reply.message, &iter);
-        dbus_message_iter_recurse(&iter, &attributes);
+    static PageAnswer documentAddress(const dbuswire::Message& reply) {
+        BodyReader reader(reply);
+        std::size_t end = reader.array(8);
         std::optional<std::string> uri, docUrl;
-        for (; dbus_message_iter_get_arg_type(&attributes) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&attributes)) {
-            DBusMessageIter entry;
-            dbus_message_iter_recurse(&attributes, &entry);
-            const char* key = "";
-            const char* value = "";
-            dbus_message_iter_get_basic(&entry, &key);
-            dbus_message_iter_next(&entry);
-            dbus_message_iter_get_basic(&entry, &value);
-            if (!uri && std::strcmp(key, "URI") == 0) uri = value;
-            if (!docUrl && std::strcmp(key, "DocURL") == 0) docUrl = value;
+        while (reader.more(end)) {
+            reader.align(8);
+            std::string_view key = reader.string();
+            std::string_view value = reader.string();
+            if (!reader.ok()) break;
+            if (!uri && key == "URI") uri = value;
+            if (!docUrl && key == "DocURL") docUrl = value;
         }
+        if (!reader.ok()) return {false, "the page's attributes could not be read"};
         PageAnswer answer{false, "the page has no address"};
         if (uri && !uri->empty()) answer = {true, *uri};
         else if (docUrl && !docUrl->empty()) answer = {true, *docUrl};
@@ -369,7 +321,7 @@ private:
         return answer;
     }
 
-    DBusConnection* bus_;
+    Connection* bus_;
     std::string browser_;
     std::chrono::milliseconds callTimeout_;
     AtspiPageReader::ProcessMatch isApplication_;
@@ -385,14 +337,13 @@ private:
 // check, so the sweep never closes a connection in use.
 struct Session {
     std::mutex mutex;
-    DBusConnection* bus = nullptr;
+    std::unique_ptr<Connection> bus;
     std::unique_ptr<FrontPageReader> pages;
     Clock::time_point lastCheck{};
 
     void close() {
         pages.reset();
-        release(bus);
-        bus = nullptr;
+        bus.reset();
     }
     ~Session() { close(); }
 };
@@ -429,7 +380,7 @@ struct AtspiPageReader::State {
                 continue;
             }
             if (!session->bus) continue;
-            if (now - session->lastCheck >= idle || !drain(session->bus, true)) {
+            if (now - session->lastCheck >= idle || !session->bus->drain()) {
                 session->close();
                 continue;
             }
@@ -467,7 +418,6 @@ AtspiPageReader::AtspiPageReader(std::chrono::milliseconds idle, std::chrono::mi
                                  std::chrono::milliseconds callTimeout, ProcessMatch isApplication)
     : state_(std::make_shared<State>()),
       sweeper_(std::make_shared<dispatch::DispatchQueue>("com.atspi.idle", "atspi.idle")) {
-    dbus_threads_init_default();
     state_->idle = idle;
     state_->budget = budget;
     state_->callTimeout = callTimeout;
@@ -487,19 +437,18 @@ PageAnswer AtspiPageReader::frontPage(const std::string& application) {
         std::lock_guard lock(session->mutex);
         const auto deadline = Clock::now() + state_->budget;
         auto open = [&] {
-            int timeout = static_cast<int>(std::min(state_->budget, std::chrono::milliseconds(1000)).count());
-            session->bus = accessibilityBus(timeout);
+            session->bus = accessibilityBus(std::min(state_->budget, std::chrono::milliseconds(1000)));
             if (session->bus)
-                session->pages = std::make_unique<FrontPageReader>(session->bus, application, state_->callTimeout,
-                                                                   state_->isApplication);
+                session->pages = std::make_unique<FrontPageReader>(session->bus.get(), application,
+                                                                   state_->callTimeout, state_->isApplication);
         };
         // Nothing is read before asking: a bus that went away since is noticed by the
         // questions, which then go to the bus there is now.
-        if (session->bus && !drain(session->bus, false)) session->close();
+        if (session->bus && !session->bus->isConnected()) session->close();
         if (!session->bus) open();
         if (session->bus) {
             answer = session->pages->read(deadline);
-            if (!answer.found && !dbus_connection_get_is_connected(session->bus)) {
+            if (!answer.found && !session->bus->isConnected()) {
                 session->close();
                 open();
                 answer = session->bus ? session->pages->read(deadline) : PageAnswer{false, "no accessibility bus"};
