@@ -154,27 +154,19 @@ std::uint32_t BodyReader::u32() {
     return value;
 }
 
-std::string_view BodyReader::string() {
-    std::uint32_t length = u32();
-    if (!need(std::size_t{length} + 1) || data_[position_ + length] != '\0') {
+std::string_view BodyReader::text(std::size_t length) {
+    if (!need(length + 1) || data_[position_ + length] != '\0') {
         ok_ = false;
         return {};
     }
     std::string_view text = data_.substr(position_, length);
-    position_ += std::size_t{length} + 1;
+    position_ += length + 1;
     return text;
 }
 
-std::string_view BodyReader::signature() {
-    std::uint8_t length = byte();
-    if (!need(std::size_t{length} + 1) || data_[position_ + length] != '\0') {
-        ok_ = false;
-        return {};
-    }
-    std::string_view text = data_.substr(position_, length);
-    position_ += std::size_t{length} + 1;
-    return text;
-}
+std::string_view BodyReader::string() { return text(u32()); }
+
+std::string_view BodyReader::signature() { return text(byte()); }
 
 std::size_t BodyReader::array(std::size_t elementAlignment) {
     std::uint32_t length = u32();

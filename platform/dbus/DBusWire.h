@@ -53,6 +53,7 @@ public:
 
 private:
     bool need(std::size_t bytes);
+    std::string_view text(std::size_t length);  // `length` bytes and their closing zero
 
     std::string_view data_;
     bool bigEndian_;
