@@ -6,6 +6,7 @@
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <unistd.h>
@@ -82,42 +83,21 @@ protected:
         xcb_flush(connection);
         return w;
     }
-    void restack(xcb_window_t w, uint32_t mode) {
-        // Through the window manager, which restacks the frame and updates its list.
+    // A request to the window manager, which changes the frame and updates its list.
+    void askManager(xcb_window_t w, const char* type, std::initializer_list<uint32_t> data) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = w;
-        event.type = atom("_NET_RESTACK_WINDOW");
-        event.data.data32[0] = 2;
-        event.data.data32[2] = mode;
+        event.type = atom(type);
+        std::copy(data.begin(), data.end(), event.data.data32);
         xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
         xcb_flush(connection);
     }
-    void minimise(xcb_window_t w) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = w;
-        event.type = atom("WM_CHANGE_STATE");
-        event.data.data32[0] = 3;  // IconicState
-        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(connection);
-    }
-
-    void switchDesktop(uint32_t desktop) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = root;
-        event.type = atom("_NET_CURRENT_DESKTOP");
-        event.data.data32[0] = desktop;
-        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(connection);
-    }
+    void restack(xcb_window_t w, uint32_t mode) { askManager(w, "_NET_RESTACK_WINDOW", {2, 0, mode}); }
+    void minimise(xcb_window_t w) { askManager(w, "WM_CHANGE_STATE", {3}); }  // IconicState
+    void switchDesktop(uint32_t desktop) { askManager(root, "_NET_CURRENT_DESKTOP", {desktop}); }
     // Clients connected to the server, as its resource extension counts them.
     int serverClients() {
         auto* reply = xcb_res_query_clients_reply(connection, xcb_res_query_clients(connection), nullptr);
