@@ -24,7 +24,8 @@ run_packages=(
   libblkid-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-xinput-dev libxcb-res0-dev libxcb-screensaver0-dev
   libatspi2.0-dev at-spi2-core dbus
-  # The kept accessibility reader speaks the bus through libdbus's blocking calls.
+  # libdbus: the tests' fake browser, and the reference the program's own D-Bus client is
+  # checked against.
   libdbus-1-dev
   # Wayland sessions: the client library, the protocol files and their scanner, Qt's
   # Wayland platform plugin.
