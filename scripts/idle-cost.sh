@@ -260,39 +260,30 @@ if [ "$rounds" -gt 1 ]; then
 import re, statistics, sys
 state = sys.argv[1]
 rows = [l for l in sys.stdin]
+# "median unit (lowest-highest)" of a figure of each round.
+def span(values, form, unit=""):
+    return f"{statistics.median(values):{form}}{unit} ({min(values):{form}}-{max(values):{form}})"
+def found(pattern):
+    matches = [re.search(pattern, l) for l in rows]
+    return matches if rows and all(matches) else None
 cpu = [float(re.search(r"= ([0-9.]+) %\)", l).group(1)) for l in rows]
 wake = [float(re.search(r"([0-9.]+) wake-ups/s", l).group(1)) for l in rows]
-print(f"  {state:18s} {statistics.median(cpu):.3f} % ({min(cpu):.3f}-{max(cpu):.3f}) of one core (schedstat); "
-      f"{statistics.median(wake):.1f} ({min(wake):.1f}-{max(wake):.1f}) wake-ups/s")
-conky = [re.search(r"conky ([0-9.]+) % = program ([0-9.]+)x", l) for l in rows]
-if rows and all(conky):
-    share = [float(m.group(1)) for m in conky]
-    ratio = [float(m.group(2)) for m in conky]
-    print(f"  {state:18s} conky {statistics.median(share):.3f} % ({min(share):.3f}-{max(share):.3f}); "
-          f"program {statistics.median(ratio):.2f}x ({min(ratio):.2f}-{max(ratio):.2f}) conky")
-frames = [re.search(r"= ([0-9.]+) frames/s; repainted ([0-9]+) px/frame .*changed ([0-9]+) px/frame .*; ([0-9]+) frames changed no pixel", l) for l in rows]
-if rows and all(frames):
-    fps = [float(m.group(1)) for m in frames]
-    rep = [int(m.group(2)) for m in frames]
-    chg = [int(m.group(3)) for m in frames]
-    same = [int(m.group(4)) for m in frames]
-    print(f"  {state:18s} X server {statistics.median(fps):.1f} ({min(fps):.1f}-{max(fps):.1f}) frames/s; "
-          f"repainted {statistics.median(rep)} ({min(rep)}-{max(rep)}) px/frame; changed {statistics.median(chg)} ({min(chg)}-{max(chg)}) px/frame; "
-          f"{sum(same)} frames changed nothing")
-checks = [re.search(r"with helpers ([0-9.]+) % = ([0-9.]+)x.*page check in the program ([-0-9.]+) ms", l) for l in rows]
-if rows and all(checks):
-    ratio = [float(m.group(2)) for m in checks]
-    check = [float(m.group(3)) for m in checks]
-    children = [int(re.search(r"reaped children ([0-9]+) ticks", l).group(1)) for l in rows]
-    print(f"  {state:18s} with helpers {statistics.median(ratio):.2f}x ({min(ratio):.2f}-{max(ratio):.2f}) the terminal stretch; "
-          f"page check in the program {statistics.median(check):.3f} ms ({min(check):.3f}-{max(check):.3f}); "
-          f"reaped children {sum(children)} ticks in all")
-polling = [re.search(r"polling thread ([0-9.]+) ms and ([0-9.]+) switches", l) for l in rows]
-if rows and all(polling):
-    ms = [float(m.group(1)) for m in polling]
-    sw = [float(m.group(2)) for m in polling]
-    print(f"  {state:18s} polling thread {statistics.median(ms):.3f} ms ({min(ms):.3f}-{max(ms):.3f}) and "
-          f"{statistics.median(sw):.1f} ({min(sw):.1f}-{max(sw):.1f}) switches per check")
+print(f"  {state:18s} {span(cpu, '.3f', ' %')} of one core (schedstat); {span(wake, '.1f')} wake-ups/s")
+if conky := found(r"conky ([0-9.]+) % = program ([0-9.]+)x"):
+    print(f"  {state:18s} conky {span([float(m.group(1)) for m in conky], '.3f', ' %')}; "
+          f"program {span([float(m.group(2)) for m in conky], '.2f', 'x')} conky")
+if frames := found(r"= ([0-9.]+) frames/s; repainted ([0-9]+) px/frame .*changed ([0-9]+) px/frame .*; ([0-9]+) frames changed no pixel"):
+    print(f"  {state:18s} X server {span([float(m.group(1)) for m in frames], '.1f')} frames/s; "
+          f"repainted {span([int(m.group(2)) for m in frames], 'd')} px/frame; changed {span([int(m.group(3)) for m in frames], 'd')} px/frame; "
+          f"{sum(int(m.group(4)) for m in frames)} frames changed nothing")
+if checks := found(r"with helpers ([0-9.]+) % = ([0-9.]+)x.*page check in the program ([-0-9.]+) ms"):
+    children = sum(int(re.search(r"reaped children ([0-9]+) ticks", l).group(1)) for l in rows)
+    print(f"  {state:18s} with helpers {span([float(m.group(2)) for m in checks], '.2f', 'x')} the terminal stretch; "
+          f"page check in the program {span([float(m.group(3)) for m in checks], '.3f', ' ms')}; "
+          f"reaped children {children} ticks in all")
+if polling := found(r"polling thread ([0-9.]+) ms and ([0-9.]+) switches"):
+    print(f"  {state:18s} polling thread {span([float(m.group(1)) for m in polling], '.3f', ' ms')} and "
+          f"{span([float(m.group(2)) for m in polling], '.1f')} switches per check")
 ' "$state"
   done
 fi
