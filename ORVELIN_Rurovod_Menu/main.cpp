@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSocketNotifier>
 
 #include "ORVELIN_Rurovod_MenuApp.h"
+#include "core/FileManager.h"
 #include "core/FolderPaths.h"
 #include "platform/allocator/FreedMemory.h"
 #include "platform/files/InstanceLock.h"
@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
     // One copy per data folder (so per user and container): a second one, started by
     // autostart and a click alike, would show a second status item and record every
     // span twice. Where the lock cannot be taken at all the program runs, as before.
+    // The data folder is made here first, so owner-only from the start like the others.
     const std::string dataFolder = FolderPaths::brandRoot();
-    QDir().mkpath(QString::fromStdString(dataFolder));
+    FileManager::openAppFolder(FileManager::AppFolder::brandRoot);
     if (instancelock::acquire(dataFolder + "/running.lock") == instancelock::Outcome::taken) {
         std::printf("ORVELIN_Rurovod_Menu is already running for this user: this copy ends.\n");
         return 0;

@@ -51,12 +51,21 @@ void createAppFolders() {
     for (auto folder : {AppFolder::brandRoot, AppFolder::tmp, AppFolder::statisticsRoot, AppFolder::icons,
                         AppFolder::base}) {
         auto chain = openAppFolder(folder);
-        if (!chain.ok()) debugPrint("Create folder " + pathOf(folder) + " completion with error: " + chain.error);
+        // Made owner-only; one loosened since is tightened again at every start.
+        if (chain.ok() && ::fchmod(chain.fd, kFolderMode) == 0) continue;
+        const std::string error = chain.ok() ? std::strerror(errno) : chain.error;
+        debugPrint("Create folder " + pathOf(folder) + " completion with error: " + error);
     }
 
     std::string target = FolderPaths::configFile();
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) return;  // never overwritten
+    if (::lstat(target.c_str(), &st) == 0) {
+        // Never overwritten, only its mode set again.
+        auto root = openAppFolder(AppFolder::brandRoot);
+        if (root.ok() && !files::setFileMode(root.fd, "config.plist", kFileMode))
+            debugPrint("Set mode of " + target + " completion with error: " + std::strerror(errno));
+        return;
+    }
     auto source = Resources::path("config", "plist");
     if (!source) {
         debugPrint("Create config file completion with error: The resource config.plist could not be found.");

@@ -13,6 +13,8 @@ struct sqlite3;
 class StatisticsDatabase {
 public:
     using Value = std::variant<std::string, double>;
+    // stats.db is made with it, and SQLite gives its journals the file's mode.
+    static constexpr unsigned kFileMode = 0600;
 
     // busyTimeoutMs 0: a statement that meets another connection's lock fails at once.
     explicit StatisticsDatabase(int busyTimeoutMs = 0);
@@ -33,6 +35,9 @@ public:
     // Asks SQLite to check the whole file: true when it finds it damaged, false when it is
     // sound, nothing when it cannot tell now (another connection's lock, for one).
     std::optional<bool> checkDamaged();
+    // Gives stats.db and its journal files in the folder given open kFileMode again;
+    // false with errno when one of them could not be changed.
+    static bool setOwnerOnly(int folderFd);
     // Moves stats.db (with its journal files, so that no new file is paired with them)
     // aside in its folder as "stats.db.damaged-<local time>", that folder given open.
     // The new path, or nothing with errno.

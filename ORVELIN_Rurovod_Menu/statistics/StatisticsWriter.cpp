@@ -77,7 +77,13 @@ void StatisticsWriter::write(Row row) {
 }
 
 void StatisticsWriter::createTables() {
-    queue_.async([this] { writeRound({}, static_cast<int>(kRoundBusyWait.count())); });
+    queue_.async([this] {
+        // At each start, as the folders: owner-only again, whatever was made of the files.
+        auto folder = FileManager::openAppFolder(FileManager::AppFolder::base);
+        if (folder.ok() && !StatisticsDatabase::setOwnerOnly(folder.fd))
+            debugPrint("Data base: mode not set again: " + std::string(std::strerror(errno)));
+        writeRound({}, static_cast<int>(kRoundBusyWait.count()));
+    });
 }
 
 std::size_t StatisticsWriter::keptRows() const {

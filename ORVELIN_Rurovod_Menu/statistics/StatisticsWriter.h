@@ -44,7 +44,8 @@ public:
     StatisticsWriter& operator=(const StatisticsWriter&) = delete;
 
     void write(Row row);
-    // Makes both tables when absent, without a row (start-up).
+    // Makes both tables when absent, without a row, and sets the files' mode again
+    // (start-up).
     void createTables();
     // Writes every kept row, waiting for other connections' locks, within the bound;
     // false when rows are still kept after it.

@@ -90,4 +90,20 @@ FolderChain openFolderChain(const std::string& start, const std::vector<std::str
     return chain;
 }
 
+bool setFileMode(int folderFd, const std::string& name, mode_t mode) {
+    int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        ok = false;
+    }
+    if (ok && (st.st_mode & 07777) != mode) ok = ::fchmod(fd, mode) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
 }  // namespace files

@@ -35,4 +35,9 @@ struct FolderChain {
 // ones keep theirs.
 FolderChain openFolderChain(const std::string& start, const std::vector<std::string>& names, mode_t mode);
 
+// Gives the file name in the opened folder exactly mode, when it is a regular file there
+// (a link is not followed, a FIFO not waited on). True also when nothing is there; false
+// with errno when it is something else or cannot be changed.
+bool setFileMode(int folderFd, const std::string& name, mode_t mode);
+
 }  // namespace files

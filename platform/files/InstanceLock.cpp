@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace instancelock {
@@ -10,6 +11,8 @@ namespace instancelock {
 Outcome acquire(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return Outcome::unusable;
+    // Owner-only also when it was loosened since it was made.
+    ::fchmod(fd, 0600);
     int result;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -35,3 +35,8 @@ add_test(NAME core.status_item_tint_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/status_item_tint_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
 set_tests_properties(core.status_item_tint_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)
+# Owner-only folders and files under umask 022 and 000, also after a loosening.
+add_test(NAME core.file_modes_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/file_modes_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(core.file_modes_end_to_end PROPERTIES
+  ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)
