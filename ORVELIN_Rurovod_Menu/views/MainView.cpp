@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QCursor>
 #include <QScrollArea>
@@ -141,8 +142,14 @@ void MainView::install() {
     auto* title = textLabel(QString::fromStdString(Localized::systemMonitoring()), Fonts::font(Fonts::bold, 14), this);
     title->setContentsMargins(16, 0, 0, 0);
     column->addWidget(title);
-    auto* model = textLabel(QString::fromStdString(macModelName()), Fonts::font(Fonts::regular, 10), this);
+    // Read anew for every view, off the main thread; the last reading shows meanwhile.
+    static QString lastModelLine;
+    auto* model = textLabel(lastModelLine, Fonts::font(Fonts::regular, 10), this);
     model->setObjectName(QStringLiteral("ModelLine"));
+    readMacModelName([label = QPointer<QLabel>(model)](const std::string& line) {
+        lastModelLine = QString::fromStdString(line);
+        if (label) label->setText(lastModelLine);
+    });
     model->setContentsMargins(16, 0, 0, 0);
     column->addWidget(model);
 

@@ -33,7 +33,7 @@ TEST(Localized, ASecondLanguageAnswersItsOwnTextsAndFallsBackToEnglish) {
                             "compressedMemory", "availableMemory", "noData", "scanning", "showDetails",
                             "catApplications", "catArchives", "catDocuments", "catImages", "catMusic", "catVideos",
                             "catOther", "catAvailable", "catUnknown", "download", "upload", "GB", "MB", "sec",
-                            "ORVELIN Deradar", "No Data"}) {
+                            "ORVELIN Deradar", "No Data", "computer"}) {
         EXPECT_TRUE(english.count(key)) << key;
         EXPECT_TRUE(german.count(key)) << key;
     }

@@ -53,8 +53,8 @@ TEST(ResourceReaders, ResourcesPlantedAsFifosDevicesOrHugeFilesAreRefusedWithout
             read, c.planted == Planted::fifo ? list : resources.path("fifo")));
         EXPECT_EQ(read, c.read ? "chat.desktop" : "");
         ASSERT_TRUE(outsidedata::returnsWithin<std::string>(
-            std::chrono::seconds(5), [&] { return macModelName(models, [] { return std::string("M1,1"); }); }, read,
+            std::chrono::seconds(5), [&] { return macInfoName(models, [] { return std::string("M1,1"); }).value_or(""); }, read,
             c.planted == Planted::fifo ? models : resources.path("fifo")));
-        EXPECT_EQ(read, c.read ? "Model" : "Mac");
+        EXPECT_EQ(read, c.read ? "Model" : "");
     }
 }
