@@ -31,6 +31,8 @@ run_packages=(
   # Wayland platform plugin.
   libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland
   fonts-inter
+  # xdg-open: Qt hands it the companion's links, once the program found their handler.
+  xdg-utils
   # xfonts-base: only recommended by the X server, yet the server's own fonts come from it.
   xvfb xfonts-base openbox tint2 xdotool x11-utils
 )

@@ -1,7 +1,6 @@
 #include "views/MainView.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "core/DeepLink.h"
 #include "core/Localized.h"
 #include "core/VMFactory.h"
 #include "sampling/MacInfo.h"
@@ -52,7 +52,7 @@ QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent) {
 }
 
 // The product link: logo and product title; the whole rectangle, gaps included, opens
-// the companion application through the desktop's handler for the link's scheme.
+// the companion application (when it is installed).
 class ProductLinkView : public QWidget {
 public:
     ProductLinkView(QUrl url, QWidget* parent) : QWidget(parent), url_(std::move(url)) {
@@ -76,7 +76,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            QDesktopServices::openUrl(url_);
+            DeepLink::open(url_);
     }
 
 private:
@@ -187,7 +187,7 @@ QWidget* MainView::makeFooter() {
     auto* menu = new QMenu(menuButton);
     if (auto url = parsedUrl("ovc://set")) {
         QUrl target = *url;
-        menu->addAction(QString::fromStdString(Localized::settings()), [target] { QDesktopServices::openUrl(target); });
+        menu->addAction(QString::fromStdString(Localized::settings()), [target] { DeepLink::open(target); });
     }
     menu->addAction(QString::fromStdString(Localized::quit()), [] { QCoreApplication::quit(); });
     menuButton->setMenu(menu);

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
+#include <optional>
 #include <QLabel>
 #include <QMenu>
 #include <QCursor>
@@ -59,13 +63,43 @@ Cards cardsOf(const QWidget& view) {
             dynamic_cast<MonitoringConnectedDevicesView*>(frames[4])};
 }
 
-// Receives the deep links the views open.
+// Receives the deep links the views open. The desktop's folders are private ones, with a
+// companion's desktop entry for ovc links when it is installed.
 class LinkCatcher : public QObject {
     Q_OBJECT
 public:
-    LinkCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("ovc"), this, "open"); }
-    ~LinkCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("ovc")); }
+    explicit LinkCatcher(bool companionInstalled = true) {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            const std::string folder = folders_.filePath(name).toStdString();
+            QDir().mkpath(QString::fromStdString(folder));
+            setenv(name, folder.c_str(), 1);
+        }
+        if (companionInstalled) {
+            QDir().mkpath(folders_.filePath("XDG_DATA_HOME/applications"));
+            std::ofstream(folders_.filePath("XDG_DATA_HOME/applications/companion.desktop").toStdString())
+                << "[Desktop Entry]\nType=Application\nName=Companion\nExec=companion %u\n"
+                   "MimeType=x-scheme-handler/ovc;\n";
+        }
+        QDesktopServices::setUrlHandler(QStringLiteral("ovc"), this, "open");
+    }
+    ~LinkCatcher() override {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("ovc"));
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+    // The handler is looked up off the main thread: the link opens a moment later.
+    bool openedAll(int count) {
+        return testsupport::waitUntil([&] { return opened.size() >= count; }, 10000);
+    }
     QStringList opened;
+
+private:
+    QTemporaryDir folders_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 
 public slots:
     void open(const QUrl& url) { opened << url.toString(); }
@@ -233,7 +267,29 @@ TEST_F(MainViewTest, LogoTitleAndTheGapBetweenThemOpenTheCompanionApplication) {
     QPoint inGap(logo->geometry().right() + 4, logo->geometry().center().y());
     QPoint onTitle(link->width() - 10, link->height() / 2);
     for (QPoint at : {onLogo, inGap, onTitle}) QTest::mouseClick(link, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(links.openedAll(3));
     EXPECT_EQ(links.opened, QStringList({"ovc://opn", "ovc://opn", "ovc://opn"}));
+}
+
+// Without a companion the desktop's opener would give the address to the web browser:
+// nothing is opened, and one line says so per click.
+TEST_F(MainViewTest, WithoutACompanionTheLinksOpenNothingAndSaySo) {
+    LinkCatcher links(/*companionInstalled=*/false);
+    MainView view(factory);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget* link = view.findChild<QWidget*>(QStringLiteral("ProductLink"));
+    auto* button = view.findChild<QToolButton*>(QStringLiteral("MenuButton"));
+    ASSERT_TRUE(link && button && button->menu());
+    testsupport::CapturedStdout output;
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    button->menu()->actions()[0]->trigger();
+    // Long enough for both lookups; a link opened late would still be caught below.
+    testsupport::waitUntil([] { return false; }, 3000);
+    const std::string said = output.take();
+    EXPECT_EQ(links.opened, QStringList());
+    EXPECT_EQ(said, "No application opens ovc links: ovc://opn is not opened\n"
+                    "No application opens ovc links: ovc://set is not opened\n");
 }
 
 TEST_F(MainViewTest, MenuOffersSettingsThenQuit) {
@@ -250,6 +306,7 @@ TEST_F(MainViewTest, MenuOffersSettingsThenQuit) {
     EXPECT_EQ(actions[1]->text().toStdString(), Localized::quit());
     EXPECT_EQ(button->size(), QSize(18, 18));
     actions[0]->trigger();
+    ASSERT_TRUE(links.openedAll(1));
     EXPECT_EQ(links.opened, QStringList({"ovc://set"}));
 }
 

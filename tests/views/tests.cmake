@@ -20,3 +20,10 @@ if(PkgConfig_FOUND)
     set_target_properties(orvelin_damage_probe PROPERTIES AUTOMOC OFF RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
 endif()
+
+# The companion's links with xdg-open and a stub web browser: nothing starts without an
+# ovc handler, each address reaches one once it is installed.
+add_test(NAME views.deep_links_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/deep_links_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(views.deep_links_end_to_end PROPERTIES
+  ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)

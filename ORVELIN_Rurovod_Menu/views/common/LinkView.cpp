@@ -1,7 +1,8 @@
 #include "views/common/LinkView.h"
 
-#include <QDesktopServices>
 #include <QMouseEvent>
+
+#include "core/DeepLink.h"
 
 LinkView::LinkView(const QString& text, const QUrl& url, const QFont& font, const QColor& color, QWidget* parent)
     : TextView(text, font, color, parent), url_(url) {
@@ -16,5 +17,5 @@ void LinkView::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void LinkView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
     emit activated(url_);
-    QDesktopServices::openUrl(url_);
+    DeepLink::open(url_);
 }

@@ -4,8 +4,8 @@
 
 #include "views/common/TextView.h"
 
-// An underlined text that opens its address with the system's handler for the scheme
-// when clicked. Without a handler nothing happens.
+// An underlined text that opens its address with the desktop's handler for the scheme
+// when clicked (DeepLink: without a handler nothing opens).
 class LinkView : public TextView {
     Q_OBJECT
 public:
