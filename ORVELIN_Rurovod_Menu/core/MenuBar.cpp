@@ -88,8 +88,10 @@ void MenuBar::setupStatusItem() {
     }
     // Until the bus has said whether a watcher is there, no item: shown on the XEmbed
     // tray first, it would be a second one the moment the watcher takes the first.
+    // No title: the hosts show it as the tooltip when the item has none, and the item has
+    // no tooltip.
     StatusNotifierItem::Appearance appearance{
-        QStringLiteral("ORVELIN_Rurovod_Menu"), QStringLiteral("ORVELIN"), kSymbolicIconName,
+        QStringLiteral("ORVELIN_Rurovod_Menu"), QString(), kSymbolicIconName,
         QString::fromStdString(Resources::folder() + "/icons"), tinted(menuBarImage(24), kNeutralTemplate)};
     notifierItem_ = std::make_unique<StatusNotifierItem>(bus, std::move(appearance));
     connect(notifierItem_.get(), &StatusNotifierItem::hostChanged, this, &MenuBar::hostChanged);
@@ -121,7 +123,6 @@ void MenuBar::showTrayIcon() {
     }
     statusItem_ = std::make_unique<QSystemTrayIcon>();
     statusItem_->setIcon(menuBarIcon(tint_));
-    statusItem_->setToolTip(QStringLiteral("ORVELIN"));
     // The XEmbed tray reports Trigger on the left button's press, so the popover opens
     // without waiting for the release; other buttons are ignored.
     connect(statusItem_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

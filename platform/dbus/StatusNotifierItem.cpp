@@ -103,7 +103,8 @@ public:
     SniPixmaps iconPixmap() const { return pixmaps_; }
     QString empty() const { return {}; }
     SniPixmaps noPixmaps() const { return {}; }
-    SniToolTip toolTip() const { return {{}, {}, item_->appearance().title, {}}; }
+    // No tooltip: an empty one is how the protocol says so.
+    SniToolTip toolTip() const { return {}; }
     bool itemIsMenu() const { return false; }
 
 public slots:

@@ -12,6 +12,12 @@ start_app
   || fail "folders not created"
 [ -f "$work/data/ORVELIN/config.plist" ] || fail "config.plist not copied"
 
+# The pointer resting on the item brings up no tooltip.
+xdotool mousemove "$icon_x" "$icon_y"; sleep 4
+for w in $(windows); do
+  xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && fail "a tooltip shows on the item"
+done
+
 click_icon; wait_popup 1 "first click opens"
 click_icon; wait_popup 0 "second click closes"
 sleep 1.2

@@ -3,7 +3,8 @@
 # status-notifier items, started 10 s after the program, shows the item; Activate(x, y)
 # sent as a host sends it opens the popover at that point (under it, or above it on a
 # bottom panel, inside the work area); a click on the item in the panel opens it there;
-# the panel restarted gets the item again, and the watcher never lists two of them.
+# the panel restarted gets the item again, and the watcher never lists two of them. The
+# item has no tooltip, nor a title that the host would show in its place.
 set -euo pipefail
 app=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -42,6 +43,20 @@ wait_for find_popup 5 "a click on the item in lxqt-panel opened no popover"
   || fail "the panel's click put the popover at $pop_x,$pop_y, not above the item"
 xdotool mousemove 640 300 click 1
 wait_popup 0 "a click outside did not close the popover"
+
+# No tooltip: the item's own is empty, it has no title, and the pointer resting on it in
+# the panel brings up none.
+tooltip=$(gdbus call --session -d "org.kde.StatusNotifierItem-$app_pid-1" -o /StatusNotifierItem \
+  -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip)
+[ "$tooltip" = "(<('', @a(iiay) [], '', '')>,)" ] || fail "the item's tooltip is not empty: $tooltip"
+title=$(gdbus call --session -d "org.kde.StatusNotifierItem-$app_pid-1" -o /StatusNotifierItem \
+  -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title)
+[ "$title" = "(<''>,)" ] || fail "the item has a title, which hosts show as its tooltip: $title"
+xdotool mousemove 16 784; sleep 4
+for w in $(xdotool search --onlyvisible --class lxqt-panel 2>/dev/null || true); do
+  xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && fail "lxqt-panel shows a tooltip on the item"
+done
+xdotool mousemove 640 300
 
 # The panel restarted: the item goes back to the new watcher, once.
 end_process "$panel_pid"
