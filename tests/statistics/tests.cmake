@@ -14,6 +14,12 @@ target_link_libraries(orvelin_page_script PRIVATE orvelin)
 add_test(NAME statistics.browser_builds_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser_builds_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
 set_tests_properties(statistics.browser_builds_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# Page rows as long as the pages were in front: from start-up, in quick turns, after a restore.
+foreach(part startup alternation restore)
+  add_test(NAME statistics.page_time_${part}_end_to_end
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/page_time_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources ${part})
+  set_tests_properties(statistics.page_time_${part}_end_to_end PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+endforeach()
 # The browser script and its kept bus connection with two Chromium windows in turn in front.
 add_test(NAME statistics.browser_windows_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser_windows_end_to_end.sh ${CMAKE_BINARY_DIR}/resources
