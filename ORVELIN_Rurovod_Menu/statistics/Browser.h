@@ -15,9 +15,10 @@
 #include "statistics/BrowserType.h"
 
 // Watches one browser, whichever of its builds runs (`name` is the one its script names):
-// while started it checks every 2 s, on a queue of its own, which
+// while started it checks at once and then every 2 s, on a queue of its own, which
 // page the browser's front window shows, and publishes the address when it changes.
-// Every failed check goes out on `onError`; a missing window or script also stops polling.
+// Every failed check goes out on `onError`; a missing window or script also stops polling,
+// and two unreadable pages in a row publish no address.
 class Browser : public std::enable_shared_from_this<Browser> {
 public:
     static std::shared_ptr<Browser> make(BrowserType type, BrowserEnvironment environment);
@@ -48,9 +49,10 @@ private:
     void checkCurrentUrl(std::uint64_t generation);
     bool isWindowExists();
     void fail(std::uint64_t generation, AppError::Errors::Browser error);
-    // The front page can no longer be read: the held address goes (polling goes on), so
-    // the time until a page is read again is no page's, and that page is sent anew.
-    void forgetAddress(std::uint64_t generation);
+    // A check could not read the front page. At the second such check in a row the held
+    // address goes (polling goes on), so the time until a page is read again is no page's,
+    // and that page is sent anew.
+    void checkFailed(std::uint64_t generation);
     // Ends polling and sends no address, unless `generation` names a timer already replaced.
     void stop(std::optional<std::uint64_t> generation);
 
@@ -68,6 +70,7 @@ private:
     // a check of a timer that was stopped meanwhile cannot put an address back.
     std::mutex urlMutex_;
     std::string urlText_;  // the text the held address was parsed from (guarded by urlMutex_)
+    int failedChecks_ = 0;  // unreadable checks in a row since the last read (guarded by urlMutex_)
 
     mutable std::mutex timerMutex_;  // guards the two fields below
     std::shared_ptr<IPollingTimer> timerUrlMonitoring_;

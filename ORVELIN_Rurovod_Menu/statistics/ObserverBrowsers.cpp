@@ -1,7 +1,8 @@
 #include "statistics/ObserverBrowsers.h"
 
-#include "platform/combine/MainQueue.h"
+#include <algorithm>
 
+#include "platform/combine/MainQueue.h"
 
 #include "core/DebugPrint.h"
 #include "platform/browsers/BrowserExecutables.h"
@@ -35,6 +36,11 @@ std::shared_ptr<ObserverBrowsers> ObserverBrowsers::make(std::shared_ptr<IWorksp
         observer->eventMonitoring = observer->inputMonitor_->addGlobalMonitor([observer] { observer->handleUserInput(); });
     }
     observer->subscribeToBrowsers();
+    // A browser in front since start-up is checked as if it had just come forward.
+    if (observer->workspace_) {
+        if (auto front = observer->workspace_->frontApplication())
+            observer->handleActivatedApplication(front, observer->clock_->now());
+    }
     return observer;
 }
 
@@ -54,16 +60,23 @@ void ObserverBrowsers::subscribeToWorkspace() {
     auto self = shared_from_this();
     workspace_->didActivateApplication()
         .sink([self](const ActivatedApplication& application) {
-            if (application) self->handleActivatedApplication(application);
+            // The moment of the activation, not of its lookup's answer: the page's span
+            // ends and begins where the application's does.
+            if (application) self->handleActivatedApplication(application, self->clock_->now());
         })
+        .store(workspaceCancellable);
+    workspace_->didChangeFrontWindow()
+        .sink([self](const FrontWindowChange&) { self->handleFrontWindowChange(); })
         .store(workspaceCancellable);
 }
 
-void ObserverBrowsers::handleActivatedApplication(const ActivatedApplication& lookup) {
+void ObserverBrowsers::handleActivatedApplication(const ActivatedApplication& lookup, IClock::TimePoint at) {
     const std::uint64_t activation = ++activations_;
-    auto apply = [self = shared_from_this(), activation](const ApplicationLookup::Result& application) {
-        if (activation != self->activations_ || !application || !application->executableURL) return;
-        self->selectBrowser(*application);
+    auto apply = [self = shared_from_this(), activation, at](const ApplicationLookup::Result& application) {
+        if (activation != self->activations_) return;
+        self->selectedActivation_ = activation;
+        if (!application || !application->executableURL) return;
+        self->selectBrowser(*application, at);
     };
     if (lookup->isReady()) {
         apply(lookup->wait());
@@ -74,43 +87,78 @@ void ObserverBrowsers::handleActivatedApplication(const ActivatedApplication& lo
     });
 }
 
-void ObserverBrowsers::selectBrowser(const RunningApplication& application) {
+void ObserverBrowsers::selectBrowser(const RunningApplication& application, IClock::TimePoint at) {
     const std::string& executable = *application.executableURL;
     const std::string desktopEntry = application.bundleURL.value_or("");
     for (auto& candidate : browsers) {
         if (!::browsers::isApplicationOf(candidate->name(), executable, application.name, desktopEntry)) continue;
-        BrowsersUrlInfoPtr record;
         {
             std::lock_guard lock(mutex_);
-            // Another browser's page is no longer in front: its span ends here, under its names.
-            if (currentUrl && currentUrlBrowser != candidate.get()) {
-                record = closeCurrentUrlSpan();
-                currentUrl.reset();
-                currentUrlBrowser = nullptr;
-            }
-            browser = candidate;
             browserName = std::string(strings::lastPathComponent(executable));
             browserFileName = desktopEntry.ends_with(".desktop") ? std::string(strings::lastPathComponent(desktopEntry))
                                                                  : candidate->browserFileName();
         }
-        if (record) didChangeBrowsersUrlInfo_.send(record);
-        {
-            std::lock_guard printed(printedErrors_.at(candidate.get())->mutex);
-            printedErrors_.at(candidate.get())->line.clear();
-        }
-        // Outside the lock: a restart sends no address, which comes back through it.
-        candidate->startMonitoringUrl();
+        forgetPrintedError(*candidate);
+        restartFront(candidate, at);
         return;
     }
+    BrowsersUrlInfoPtr record;
+    std::shared_ptr<Browser> current;
+    {
+        std::lock_guard lock(mutex_);
+        record = closeCurrentUrlSpan(at);
+        currentUrl.reset();
+        currentUrlBrowser = nullptr;
+        frontSince.reset();
+        current = std::exchange(browser, nullptr);
+    }
+    if (record) didChangeBrowsersUrlInfo_.send(record);
+    // Its no address finds no page open any more.
+    if (current) current->stopMonitoringUrl();
+}
+
+void ObserverBrowsers::restartFront(const std::shared_ptr<Browser>& candidate, IClock::TimePoint at) {
+    BrowsersUrlInfoPtr record;
+    {
+        std::lock_guard lock(mutex_);
+        // The page in front until now ends here, whichever browser showed it.
+        record = closeCurrentUrlSpan(at);
+        currentUrl.reset();
+        currentUrlBrowser = nullptr;
+        frontSince.reset();
+        browser = candidate;
+        restarting = candidate.get();
+    }
+    if (record) didChangeBrowsersUrlInfo_.send(record);
+    // Outside the lock: the stop's no address comes back through it (and is dropped).
+    if (candidate->isPolling()) candidate->stopMonitoringUrl();
+    {
+        std::lock_guard lock(mutex_);
+        restarting = nullptr;
+        if (browser == candidate) frontSince = at;
+    }
+    candidate->startMonitoringUrl();
+}
+
+void ObserverBrowsers::handleFrontWindowChange() {
+    // The same process in front again: what it shows is read anew, as at an activation.
+    // While an activation's lookup is under way, its answer decides instead.
+    if (selectedActivation_ != activations_) return;
+    auto at = clock_->now();
     std::shared_ptr<Browser> current;
     {
         std::lock_guard lock(mutex_);
         current = browser;
     }
-    // The stop sends no address, which closes the open span under this browser's names.
-    if (current) current->stopMonitoringUrl();
-    std::lock_guard lock(mutex_);
-    browser.reset();
+    if (!current) return;
+    forgetPrintedError(*current);
+    restartFront(current, at);
+}
+
+void ObserverBrowsers::forgetPrintedError(const Browser& monitor) {
+    auto& printed = *printedErrors_.at(&monitor);
+    std::lock_guard lock(printed.mutex);
+    printed.line.clear();
 }
 
 void ObserverBrowsers::subscribeToScreenLock() {
@@ -154,20 +202,27 @@ void ObserverBrowsers::handleUrlChange(const Browser* monitor, const std::option
     BrowsersUrlInfoPtr record;
     {
         std::lock_guard lock(mutex_);
+        if (monitor == restarting) return;
         bool front = browser.get() == monitor;
         // A browser behind the front one does not touch the front one's page.
         if (currentUrl && currentUrlBrowser != monitor && !front) return;
-        record = closeCurrentUrlSpan();
+        auto now = clock_->now();
+        record = closeCurrentUrlSpan(now);
         if (url && front) {
-            // The span starts now: the time before it, without a page, is no page's.
-            auto now = clock_->now();
-            timeBeginUsingForCurrentUrl = now;
-            timeBeginUnUsingForCurrentUrl = now;
+            // The first page read since the browser came forward was shown from then on;
+            // after that a page starts when it is read.
+            auto start = std::min(frontSince.value_or(now), now);
+            frontSince.reset();
+            timeBeginUsingForCurrentUrl = start;
+            timeBeginUnUsingForCurrentUrl = std::max(timeBeginUnUsingForCurrentUrl, start);
             currentUrl = url;
             currentUrlBrowser = monitor;
             currentUrlName = browserName;
             currentUrlFileName = browserFileName;
         } else {
+            // The front browser shows no page that can be read: the time until it does is
+            // no page's.
+            if (front) frontSince.reset();
             currentUrl.reset();
             currentUrlBrowser = nullptr;
         }
@@ -179,7 +234,7 @@ void ObserverBrowsers::publishCurrentUrl() {
     BrowsersUrlInfoPtr record;
     {
         std::lock_guard lock(mutex_);
-        record = closeCurrentUrlSpan();
+        record = closeCurrentUrlSpan(clock_->now());
     }
     if (record) didChangeBrowsersUrlInfo_.send(record);
 }
@@ -189,6 +244,8 @@ void ObserverBrowsers::resetUsageClocks() {
     auto now = clock_->now();
     timeBeginUnUsingForCurrentUrl = now;
     timeBeginUsingForCurrentUrl = now;
+    // Nor does a page still to be read own the locked time.
+    if (frontSince) frontSince = now;
 }
 
 void ObserverBrowsers::handleUserInput() {
@@ -201,18 +258,21 @@ void ObserverBrowsers::handleUserInput() {
         if (secondsBetween(timeBeginUnUsingForCurrentUrl, now) < secondsTimeUnUsing) {
             timeBeginUnUsingForCurrentUrl = now;
         } else {
-            record = closeCurrentUrlSpan();
+            record = closeCurrentUrlSpan(now);
+            if (frontSince) frontSince = now;
         }
     }
     if (record) didChangeBrowsersUrlInfo_.send(record);
-    // The front browser stopped itself when it had no window (minimised); coming back shows
-    // the same process, which is no activation. The user's input to it starts it again.
-    if (front && !front->isPolling()) front->startMonitoringUrl();
+    // The front browser stopped itself when it had no window (minimised); where the layer
+    // cannot tell that its window came back, the user's input to it starts it again.
+    if (front && !front->isPolling()) restartFront(front, clock_->now());
 }
 
-BrowsersUrlInfoPtr ObserverBrowsers::closeCurrentUrlSpan() {
+BrowsersUrlInfoPtr ObserverBrowsers::closeCurrentUrlSpan(IClock::TimePoint at) {
     if (!currentUrl) return nullptr;
-    auto now = clock_->now();
+    // A span that began after `at` (a page read while the activation that ends it was
+    // still being looked up) is empty, not negative.
+    auto now = std::max(at, timeBeginUsingForCurrentUrl);
     double useTime = secondsBetween(timeBeginUsingForCurrentUrl, now);
     double idle = secondsBetween(timeBeginUnUsingForCurrentUrl, now);
     double nonUseTime = idle >= secondsTimeUnUsing ? idle - secondsTimeUnUsing : 0.0;

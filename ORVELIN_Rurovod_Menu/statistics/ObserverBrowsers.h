@@ -16,11 +16,13 @@
 #include "statistics/IObserverBrowsers.h"
 
 // Cuts the time on web pages into spans. The monitor of a browser is started when that
-// browser comes to the front and stopped when an application that is no browser does; a
-// page span ends at the next address (or none) from the monitor that found it, the front
-// browser changing, a screen lock, or an input after 300 s or more without counted input.
+// browser comes to the front (also at start-up, and when its own window comes back to the
+// front) and stopped when an application that is no browser does; a page span ends at the
+// next address (or none) from the monitor that found it, the front application or window
+// changing, a screen lock, or an input after 300 s or more without counted input.
 // Only the front browser's page opens a span, and a span is published under the names of
-// the build that showed it; time without such a page is no page's.
+// the build that showed it. The first page read after the browser came forward is current
+// from that moment; other time without such a page is no page's.
 class ObserverBrowsers : public IObserverBrowsers, public std::enable_shared_from_this<ObserverBrowsers> {
 public:
     // Builds the six monitors on the environment and starts observing at once (main thread).
@@ -39,10 +41,19 @@ public:
 
 private:
     void subscribeToWorkspace();
-    void selectBrowser(const RunningApplication& application);
+    // `at`: when the application came to the front.
+    void selectBrowser(const RunningApplication& application, IClock::TimePoint at);
+    // The browser's window came forward at `at`: the open span ends then, and the page its
+    // monitor reads first, started anew, is current from then.
+    void restartFront(const std::shared_ptr<Browser>& candidate, IClock::TimePoint at);
+    void handleFrontWindowChange();
+    // A browser that comes forward prints its errors anew; one restarted by an input does
+    // not, or a browser without a window would print at every key press.
+    void forgetPrintedError(const Browser& monitor);
+    std::uint64_t selectedActivation_ = 0;  // the activation whose lookup answered last; main thread only
     // An activation whose application is known now, or once its lookup answers (back on
     // the main thread); an answer that comes after a later activation is dropped.
-    void handleActivatedApplication(const ActivatedApplication& application);
+    void handleActivatedApplication(const ActivatedApplication& application, IClock::TimePoint at);
     std::uint64_t activations_ = 0;  // main thread only
     void subscribeToScreenLock();
     void subscribeToBrowsers();
@@ -50,8 +61,8 @@ private:
     void publishCurrentUrl();
     void resetUsageClocks();
     void handleUserInput();
-    // Closes the open span; the record to send, if any. Called with mutex_ held.
-    BrowsersUrlInfoPtr closeCurrentUrlSpan();
+    // Closes the open span at `at`; the record to send, if any. Called with mutex_ held.
+    BrowsersUrlInfoPtr closeCurrentUrlSpan(IClock::TimePoint at);
 
     std::shared_ptr<IWorkspace> workspace_;
     std::shared_ptr<IInputMonitor> inputMonitor_;
@@ -78,6 +89,11 @@ private:
     std::string currentUrlFileName;
     IClock::TimePoint timeBeginUsingForCurrentUrl;
     IClock::TimePoint timeBeginUnUsingForCurrentUrl;
+    // When the front browser came forward, while no page of it has been read since; none
+    // once its monitor said there is none.
+    std::optional<IClock::TimePoint> frontSince;
+    // The browser being started anew: what its old polling still sends is dropped.
+    const Browser* restarting = nullptr;
 
     // The error line each browser printed last since its start or its last page: a check
     // failing alike every 2 s (a browser started before accessibility was on) prints once.

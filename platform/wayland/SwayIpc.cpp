@@ -12,6 +12,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/strings/Strings.h"
+
 namespace wayland {
 
 namespace {
@@ -72,8 +74,12 @@ void collect(const QJsonObject& node, int depth, std::vector<SwayWindow>& window
 }  // namespace
 
 std::optional<std::vector<SwayWindow>> swayWindowsOfTree(const std::string& json) {
+    // Sway passes a client's app id and title through as the client sent them, and Qt's
+    // reader refuses a whole document for one ill-formed byte: one odd window would hide
+    // every other window's process.
+    const std::string text = strings::validUtf8(json);
     QJsonParseError error{};
-    auto document = QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), static_cast<qsizetype>(json.size())), &error);
+    auto document = QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
     std::vector<SwayWindow> windows;
     collect(document.object(), 0, windows);

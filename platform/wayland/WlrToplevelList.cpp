@@ -5,6 +5,7 @@
 #include <cstring>
 #include <wayland-client.h>
 
+#include "platform/strings/Strings.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace wayland {
@@ -37,7 +38,9 @@ struct WlrToplevelList::Listeners {
 
     static void title(void*, zwlr_foreign_toplevel_handle_v1*, const char*) {}
     static void appId(void* data, zwlr_foreign_toplevel_handle_v1* handle, const char* appId) {
-        if (auto* entry = static_cast<WlrToplevelList*>(data)->entryOf(handle)) entry->pending.appId = appId ? appId : "";
+        // As Sway's tree reads it: the two are matched by this name.
+        if (auto* entry = static_cast<WlrToplevelList*>(data)->entryOf(handle))
+            entry->pending.appId = appId ? strings::validUtf8(appId) : "";
     }
     static void outputEnter(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
     static void outputLeave(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}

@@ -40,8 +40,12 @@ ActivatedApplication WlrootsWorkspace::applicationOf(const wayland::Toplevel& to
 void WlrootsWorkspace::activated(const wayland::Toplevel& toplevel) {
     std::string key;
     auto application = applicationOf(toplevel, key);
-    if (key == lastKey_) return;
+    if (key == lastKey_) {
+        frontWindowSubject_.send({});
+        return;
+    }
     lastKey_ = key;
+    lastApplication_ = application;
     subject_.send(application);
 }
 
@@ -51,7 +55,8 @@ ActivatedApplication WlrootsWorkspace::frontApplication() {
     if (toplevels.empty() || !toplevels.front().activated) return nullptr;
     std::string key;
     auto application = applicationOf(toplevels.front(), key);
-    if (key == lastKey_) return nullptr;
+    if (key == lastKey_) return lastApplication_;
     lastKey_ = key;
+    lastApplication_ = application;
     return application;
 }

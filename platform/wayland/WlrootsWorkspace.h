@@ -20,6 +20,11 @@ public:
     combine::Publisher<ActivatedApplication> didActivateApplication() override {
         return subject_.eraseToAnyPublisher();
     }
+    // A toplevel of the front process activated again (another of its windows, or its own
+    // after none was activated).
+    combine::Publisher<FrontWindowChange> didChangeFrontWindow() override {
+        return frontWindowSubject_.eraseToAnyPublisher();
+    }
     bool isSupported() const override { return toplevels_->isSupported(); }
     ActivatedApplication frontApplication() override;
 
@@ -30,7 +35,9 @@ private:
 
     std::shared_ptr<wayland::WlrToplevelList> toplevels_;
     combine::PassthroughSubject<ActivatedApplication> subject_;
+    combine::PassthroughSubject<FrontWindowChange> frontWindowSubject_;
     std::optional<std::string> lastKey_;
+    ActivatedApplication lastApplication_;  // the lookup of lastKey_'s application
     // Kept for the session and brought up to date at each switch, which then costs a
     // stat per application folder instead of reading every entry. Lookup thread only.
     std::shared_ptr<DesktopEntryIndex> entries_ = std::make_shared<DesktopEntryIndex>(std::vector<std::string>{});

@@ -24,6 +24,11 @@ struct RunningApplication {
     }
 };
 
+// The front application's own window came to the front again, with no other application
+// in between: restored after no window was at the front, or the focus moved to another of
+// its windows. No activation (the application's span goes on), but what is shown changed.
+struct FrontWindowChange {};
+
 // Activation notifications of the desktop, on the main thread, sent at once; what the
 // application is comes from the lookup thread later. A notification whose window belongs
 // to no known process carries no application.
@@ -31,11 +36,16 @@ class IWorkspace {
 public:
     virtual ~IWorkspace() = default;
     virtual combine::Publisher<ActivatedApplication> didActivateApplication() = 0;
+    // On the main thread, at once. Layers that cannot tell send nothing.
+    virtual combine::Publisher<FrontWindowChange> didChangeFrontWindow() {
+        return combine::Publisher<FrontWindowChange>(
+            [](const combine::Publisher<FrontWindowChange>::Handler&) { return combine::AnyCancellable(); });
+    }
     // False where the front application cannot be known (Wayland): no notification comes.
     virtual bool isSupported() const = 0;
-    // The application at the front now, looked up once at start-up so that the first span
-    // is its own; none where nothing is at the front, or where the layer reports it by
-    // itself as its first notification. Taken as known: its window coming to the front
-    // again is no new activation.
+    // The application at the front now, looked up at start-up so that the first span is
+    // its own; none where nothing is at the front, or where the layer reports it by itself
+    // as its first notification. Taken as known: its window coming to the front again is no
+    // new activation. Asked again while the same application is in front, the same lookup.
     virtual ActivatedApplication frontApplication() { return nullptr; }
 };

@@ -101,8 +101,9 @@ void X11Workspace::readEvents() {
     if (xcb_connection_has_error(connection_)) notifier_->setEnabled(false);
 }
 
-bool X11Workspace::frontWindow(std::string& key, ActivatedApplication& application) {
+bool X11Workspace::frontWindow(std::uint32_t& front, std::string& key, ActivatedApplication& application) {
     auto window = cardinalProperty(connection_, root_, atoms_->activeWindow, XCB_ATOM_WINDOW);
+    front = window.value_or(XCB_WINDOW_NONE);
     // No window at the front (the desktop): no application was activated.
     if (!window || *window == XCB_WINDOW_NONE) return false;
     auto pid = x11::windowProcessId(connection_, *window, atoms_->wmPid);
@@ -122,19 +123,32 @@ bool X11Workspace::frontWindow(std::string& key, ActivatedApplication& applicati
 }
 
 void X11Workspace::activeWindowChanged() {
+    std::uint32_t window = XCB_WINDOW_NONE;
     std::string key;
     ActivatedApplication application;
-    if (!frontWindow(key, application) || key == lastKey_) return;
+    const bool some = frontWindow(window, key, application);
+    const bool otherWindow = window != lastWindow_;
+    lastWindow_ = window;
+    if (!some) return;
+    if (key == lastKey_) {
+        if (otherWindow) frontWindowSubject_.send({});
+        return;
+    }
     lastKey_ = key;
+    lastApplication_ = application;
     subject_.send(application);
 }
 
 ActivatedApplication X11Workspace::frontApplication() {
     if (!connection_) return nullptr;
+    std::uint32_t window = XCB_WINDOW_NONE;
     std::string key;
     ActivatedApplication application;
-    if (!frontWindow(key, application) || key == lastKey_) return nullptr;
+    if (!frontWindow(window, key, application)) return nullptr;
+    if (key == lastKey_) return lastApplication_;
+    lastWindow_ = window;
     lastKey_ = key;
+    lastApplication_ = application;
     return application;
 }
 

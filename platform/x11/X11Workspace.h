@@ -22,6 +22,9 @@ public:
     combine::Publisher<ActivatedApplication> didActivateApplication() override {
         return subject_.eraseToAnyPublisher();
     }
+    combine::Publisher<FrontWindowChange> didChangeFrontWindow() override {
+        return frontWindowSubject_.eraseToAnyPublisher();
+    }
     bool isSupported() const override { return connection_ != nullptr; }
     ActivatedApplication frontApplication() override;
 
@@ -34,9 +37,9 @@ private:
     struct Atoms;
     void readEvents();
     void activeWindowChanged();
-    // The front window's application and the key that tells its process; false when no
+    // The front window, its application and the key that tells its process; false when no
     // window is at the front.
-    bool frontWindow(std::string& key, ActivatedApplication& application);
+    bool frontWindow(std::uint32_t& window, std::string& key, ActivatedApplication& application);
     // Reads /proc and the desktop entries: runs on the lookup thread only.
     static std::optional<RunningApplication> applicationOf(DesktopEntryIndex& entries, std::uint32_t pid,
                                                            const std::string& instance, const std::string& klass,
@@ -47,7 +50,10 @@ private:
     std::unique_ptr<Atoms> atoms_;
     std::unique_ptr<QSocketNotifier> notifier_;
     combine::PassthroughSubject<ActivatedApplication> subject_;
+    combine::PassthroughSubject<FrontWindowChange> frontWindowSubject_;
     std::optional<std::string> lastKey_;
+    ActivatedApplication lastApplication_;  // the lookup of lastKey_'s application
+    std::uint32_t lastWindow_ = 0;         // the front window, 0 while none is
     // Kept for the session and brought up to date at each switch, which then costs a
     // stat per application folder instead of reading every entry. Used on the lookup
     // thread only.

@@ -55,7 +55,7 @@ using Texts = std::vector<std::string>;
 
 }  // namespace
 
-TEST_F(MonitorFixture, StartSchedulesTheFirstCheckTwoSecondsLaterAndChecksNothingAtOnce) {
+TEST_F(MonitorFixture, StartSchedulesTheFirstCheckAtOnceAndThenEveryTwoSeconds) {
     fakes.windows->showOnly("chromium");
     fakes.scripts->prints("https://example.org/a");
     browser->startMonitoringUrl();
@@ -63,7 +63,7 @@ TEST_F(MonitorFixture, StartSchedulesTheFirstCheckTwoSecondsLaterAndChecksNothin
     auto timer = fakes.lastTimer();
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->label, "com.browser.timer");
-    EXPECT_EQ(timer->deadline, std::chrono::seconds(2));
+    EXPECT_EQ(timer->deadline, std::chrono::seconds(0));
     EXPECT_EQ(timer->interval, std::chrono::seconds(2));
     EXPECT_EQ(timer->leeway, std::chrono::milliseconds(300));
     EXPECT_EQ(fakes.windows->calls, 0);
@@ -213,6 +213,44 @@ TEST_F(MonitorFixture, ScriptFailuresAreReportedAndPollingGoesOnWithoutTheUnread
     EXPECT_EQ(urlTexts(), (Texts{"https://a.test/1", "none", "https://a.test/1"}));
 }
 
+TEST_F(MonitorFixture, OneUnreadableCheckKeepsThePageAndASecondInARowEndsIt) {
+    // Each step is a check: an address the script prints, or "miss" (the reader finds no
+    // active window, as while a window is still coming forward).
+    struct Case {
+        const char* name;
+        std::vector<std::string> checks;
+        Texts sent;
+    };
+    const Case cases[] = {
+        {"one miss, the same page after it", {"https://a.test/", "miss", "https://a.test/"}, {"https://a.test/"}},
+        {"one miss, another page after it", {"https://a.test/", "miss", "https://b.test/"},
+         {"https://a.test/", "https://b.test/"}},
+        {"two misses in a row", {"https://a.test/", "miss", "miss", "https://a.test/"},
+         {"https://a.test/", "none", "https://a.test/"}},
+        {"misses apart", {"https://a.test/", "miss", "https://a.test/", "miss", "https://a.test/"}, {"https://a.test/"}},
+        {"more misses say it once", {"https://a.test/", "miss", "miss", "miss", "miss"}, {"https://a.test/", "none"}},
+        {"two misses before any page", {"miss", "miss", "https://a.test/"}, {"none", "https://a.test/"}},
+        {"one miss before the first page", {"miss", "https://a.test/"}, {"https://a.test/"}},
+        {"a miss, then no address", {"https://a.test/", "miss", "http://exa mple.com/<>"}, {"https://a.test/", "none"}},
+    };
+    fakes.windows->showOnly("chromium");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(BrowserType::chrome);
+        browser->startMonitoringUrl();
+        for (const auto& check : c.checks) {
+            if (check == "miss")
+                fakes.scripts->set({scripts::ScriptRun::Status::failed, "no active window of chromium"});
+            else
+                fakes.scripts->prints(check);
+            tick();
+        }
+        EXPECT_EQ(urlTexts(), c.sent);
+        EXPECT_TRUE(browser->isPolling());
+        browser->stopMonitoringUrl();
+    }
+}
+
 TEST_F(MonitorFixture, AddressesAsBrowsersShowThemAreParsedTolerantly) {
     struct Case {
         const char* shown;
@@ -225,6 +263,9 @@ TEST_F(MonitorFixture, AddressesAsBrowsersShowThemAreParsedTolerantly) {
         {"https://example.org/100%/off?x=50%", "https://example.org/100%25/off?x=50%25"},
         {"https://example.org/already%20encoded", "https://example.org/already%20encoded"},
         {"https://xn--80ak6aa92e.com/", "https://xn--80ak6aa92e.com/"},
+        // A page's source, as Firefox names it, is that page, as Chromium reports it.
+        {"view-source:http://localhost:8000/one.html", "http://localhost:8000/one.html"},
+        {"View-Source:https://example.org/a?b=1#c", "https://example.org/a?b=1#c"},
     };
     fakes.windows->showOnly("chromium");
     browser->startMonitoringUrl();
@@ -236,6 +277,18 @@ TEST_F(MonitorFixture, AddressesAsBrowsersShowThemAreParsedTolerantly) {
         ASSERT_TRUE(value);
         EXPECT_EQ(value->toString(QUrl::FullyEncoded).toStdString(), c.address);
     }
+}
+
+TEST_F(MonitorFixture, APageAndItsSourceAreOnePage) {
+    fakes.windows->showOnly("firefox");
+    make(BrowserType::firefox);
+    browser->startMonitoringUrl();
+    for (const char* shown : {"http://localhost:8000/one.html", "view-source:http://localhost:8000/one.html",
+                              "view-source:http://localhost:8000/two.html", "http://localhost:8000/two.html"}) {
+        fakes.scripts->prints(shown);
+        tick();
+    }
+    EXPECT_EQ(urlTexts(), (Texts{"http://localhost:8000/one.html", "http://localhost:8000/two.html"}));
 }
 
 TEST_F(MonitorFixture, ACheckStillUnderWayWhenStoppedCannotPutAnAddressBack) {

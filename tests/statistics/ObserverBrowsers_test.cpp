@@ -85,9 +85,9 @@ TEST_F(ObserverBrowsersTest, ABrowserInFrontIsPolledAndItsPagesBecomeSpansUntilA
 
     auto spans = take();
     ASSERT_EQ(spans.size(), 2u);
-    // The first page counts from the check that found it: before it there was no page.
+    // The first page counts from the activation: it was shown while its check ran.
     EXPECT_EQ(spans[0].url, "http://localhost:8000/one.html");
-    EXPECT_DOUBLE_EQ(spans[0].useTime, 30.0);
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 32.0);
     EXPECT_EQ(spans[1].url, "http://localhost:8000/two.html");
     EXPECT_DOUBLE_EQ(spans[1].useTime, 20.0);
     for (const auto& s : spans) {
@@ -138,7 +138,7 @@ TEST_F(ObserverBrowsersTest, SwitchingBrowsersKeepsTheFirstPollingAndClosesItsPa
     EXPECT_EQ(spans[0].url, "https://f.test/");
     EXPECT_EQ(spans[0].name, "firefox-esr");
     EXPECT_EQ(spans[0].nameWithExtension, "firefox-esr.desktop");
-    EXPECT_DOUBLE_EQ(spans[0].useTime, 5.0);
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 9.0);  // from Firefox's activation
 
     activate("gedit");  // only the current browser is stopped
     EXPECT_TRUE(firefox->isCancelled());
@@ -249,40 +249,97 @@ namespace {
 // What happens, in order: "front RESOURCE PATH" (an application comes forward; RESOURCE is
 // its browser's script, "-" for no browser), "wait SECONDS", "page RESOURCE ADDRESS" (that
 // browser's next check finds the page), "check RESOURCE" (a check, the script unchanged),
-// "unreadable RESOURCE" (a check whose script cannot read the address), "hide" and "show"
-// (the browsers' windows leave the screen and come back), "input", "lock".
+// "miss RESOURCE" (a check whose reader finds no active window), "unreadable RESOURCE" (a
+// check whose script cannot read the address), "hide" and "show" (the browsers' windows
+// leave the screen and come back), "restore" (the front browser's window comes to the front
+// again: restored, or another of its windows), "input", "lock", "unlock".
 struct SpanCase {
     const char* what;
     std::vector<std::string> steps;
     std::vector<std::tuple<std::string, std::string, double>> spans;  // address, browser, seconds
+    const char* startFront = nullptr;  // "RESOURCE PATH" of the browser in front at start-up
 };
 
 const SpanCase spanCases[] = {
-    {"time before the first page is no page's",
+    {"the first page read counts from the activation",
      {"front - /usr/bin/xterm", "wait 100", "front Chrome /usr/lib/chromium/chromium", "wait 2",
       "page Chrome https://a.test/", "wait 5", "lock"},
+     {{"https://a.test/", "chromium", 7}}},
+    {"the check at the activation finds the page",
+     {"front - /usr/bin/xterm", "wait 3", "front Chrome /usr/lib/chromium/chromium", "page Chrome https://a.test/",
+      "wait 1.5", "front - /usr/bin/xterm", "wait 4", "lock"},
+     {{"https://a.test/", "chromium", 1.5}}},
+    {"the check at the activation misses, the next finds the page",
+     {"front Chrome /usr/lib/chromium/chromium", "miss Chrome", "wait 2", "page Chrome https://a.test/", "wait 3",
+      "lock"},
      {{"https://a.test/", "chromium", 5}}},
+    {"two misses after the activation: the page counts from its check",
+     {"front Chrome /usr/lib/chromium/chromium", "miss Chrome", "wait 2", "miss Chrome", "wait 2",
+      "page Chrome https://a.test/", "wait 3", "lock"},
+     {{"https://a.test/", "chromium", 3}}},
+    {"no page found while in front is no page's",
+     {"front Chrome /usr/lib/chromium/chromium", "miss Chrome", "wait 1", "front - /usr/bin/xterm", "wait 5",
+      "front Firefox /usr/lib/firefox-esr/firefox-esr", "wait 2", "page Firefox https://f.test/", "wait 3", "lock"},
+     {{"https://f.test/", "firefox-esr", 5}}},
     {"a page found behind while no browser is in front is no page's",
      {"front Chrome /usr/lib/chromium/chromium", "wait 2", "page Chrome https://a.test/", "wait 3",
       "front Firefox /usr/lib/firefox-esr/firefox-esr", "wait 1", "front - /usr/bin/xterm", "wait 10",
       "page Chrome https://b.test/", "wait 7", "lock"},
-     {{"https://a.test/", "chromium", 3}}},
+     {{"https://a.test/", "chromium", 5}}},
     {"a switch closes the first browser's page under its own name",
      {"front Chrome /usr/lib/chromium/chromium", "wait 2", "page Chrome https://a.test/", "wait 10",
       "front Firefox /usr/lib/firefox-esr/firefox-esr", "wait 2", "page Firefox https://f.test/", "wait 4", "lock"},
-     {{"https://a.test/", "chromium", 10}, {"https://f.test/", "firefox-esr", 4}}},
+     {{"https://a.test/", "chromium", 12}, {"https://f.test/", "firefox-esr", 6}}},
     {"Google Chrome and Chromium stay apart",
      {"front Chrome /opt/google/chrome/chrome", "wait 2", "page Chrome https://g.test/", "wait 3",
       "front Chrome /usr/lib/chromium/chromium", "wait 2", "page Chrome https://c.test/", "wait 4", "lock"},
-     {{"https://g.test/", "chrome", 3}, {"https://c.test/", "chromium", 4}}},
-    {"an unreadable address closes the page before it",
+     {{"https://g.test/", "chrome", 5}, {"https://c.test/", "chromium", 6}}},
+    {"one miss during a page keeps it",
+     {"front Chrome /usr/lib/chromium/chromium", "page Chrome https://a.test/", "wait 4", "miss Chrome", "wait 2",
+      "check Chrome", "wait 3", "lock"},
+     {{"https://a.test/", "chromium", 9}}},
+    {"a miss, then another page: the page ends at that page's check",
+     {"front Chrome /usr/lib/chromium/chromium", "page Chrome https://a.test/", "wait 4", "miss Chrome", "wait 2",
+      "page Chrome https://b.test/", "wait 3", "lock"},
+     {{"https://a.test/", "chromium", 6}, {"https://b.test/", "chromium", 3}}},
+    {"two misses in a row end the page at the second",
+     {"front Chrome /usr/lib/chromium/chromium", "page Chrome https://a.test/", "wait 4", "miss Chrome", "wait 2",
+      "miss Chrome", "wait 2", "page Chrome https://a.test/", "wait 3", "lock"},
+     {{"https://a.test/", "chromium", 6}, {"https://a.test/", "chromium", 3}}},
+    {"an unreadable address read twice closes the page before it",
      {"front Firefox /usr/lib/firefox/firefox", "wait 2", "page Firefox https://a.test/", "wait 6",
-      "unreadable Firefox", "wait 14", "page Firefox https://b.test/", "wait 3", "lock"},
-     {{"https://a.test/", "firefox", 6}, {"https://b.test/", "firefox", 3}}},
-    {"a minimised browser is checked again once restored",
+      "unreadable Firefox", "wait 2", "unreadable Firefox", "wait 12", "page Firefox https://b.test/", "wait 3",
+      "lock"},
+     {{"https://a.test/", "firefox", 10}, {"https://b.test/", "firefox", 3}}},
+    {"restored after minimised: the page counts from the restore",
+     {"front Chrome /usr/lib/chromium/chromium", "page Chrome https://a.test/", "wait 5", "hide", "check Chrome",
+      "wait 6", "show", "restore", "page Chrome https://a.test/", "wait 20", "front - /usr/bin/xterm"},
+     {{"https://a.test/", "chromium", 5}, {"https://a.test/", "chromium", 20}}},
+    {"restored, its first check misses",
+     {"front Chrome /usr/lib/chromium/chromium", "page Chrome https://a.test/", "wait 5", "hide", "check Chrome",
+      "wait 6", "show", "restore", "miss Chrome", "wait 2", "page Chrome https://a.test/", "wait 18",
+      "front - /usr/bin/xterm"},
+     {{"https://a.test/", "chromium", 5}, {"https://a.test/", "chromium", 20}}},
+    {"restored where the layer cannot tell: checked again at the first input",
      {"front Chrome /usr/lib/chromium/chromium", "wait 2", "page Chrome https://a.test/", "wait 5", "hide",
       "check Chrome", "wait 30", "show", "input", "wait 2", "page Chrome https://a.test/", "wait 4", "lock"},
-     {{"https://a.test/", "chromium", 5}, {"https://a.test/", "chromium", 4}}},
+     {{"https://a.test/", "chromium", 7}, {"https://a.test/", "chromium", 6}}},
+    {"another window of the front browser: its page from then",
+     {"front Firefox /usr/lib/firefox-esr/firefox-esr", "page Firefox https://a.test/", "wait 4", "restore",
+      "wait 0.5", "page Firefox https://b.test/", "wait 3", "lock"},
+     {{"https://a.test/", "firefox-esr", 4}, {"https://b.test/", "firefox-esr", 3.5}}},
+    {"a lock during a page",
+     {"front Chrome /usr/lib/chromium/chromium", "page Chrome https://a.test/", "wait 5", "lock", "wait 100",
+      "unlock", "wait 7", "check Chrome", "wait 1", "lock"},
+     {{"https://a.test/", "chromium", 5}, {"https://a.test/", "chromium", 8}}},
+    {"a lock before the first page is read",
+     {"front Chrome /usr/lib/chromium/chromium", "miss Chrome", "lock", "wait 50", "unlock", "wait 1",
+      "page Chrome https://a.test/", "wait 3", "lock"},
+     {{"https://a.test/", "chromium", 4}}},
+    {"in front at start-up",
+     {"wait 1", "page Chrome https://a.test/", "wait 5", "front - /usr/bin/xterm"},
+     {{"https://a.test/", "chromium", 6}},
+     "Chrome /usr/lib/chromium/chromium"},
 };
 
 }  // namespace
@@ -297,19 +354,37 @@ TEST_F(ObserverBrowsersTest, SpansCreditTheTimeToThePageInFrontAndTheBuildThatSh
         auto input = std::make_shared<FakeInputMonitor>();
         auto clock = std::make_shared<FakeClock>();
         auto screen = std::make_shared<FakeScreenLock>();
-        auto observer = ObserverBrowsers::make(workspace, input, screen, clock, fakes.environment());
-        std::vector<std::tuple<std::string, std::string, double>> spans;
-        auto subscription = observer->didChangeBrowsersUrlInfo().sink([&](const BrowsersUrlInfoPtr& info) {
-            spans.emplace_back(info->url().toString().toStdString(), info->name(), info->useTime());
-        });
-
+        auto running = [](const std::string& path) {
+            RunningApplication app;
+            app.executableURL = path;
+            app.name = path.substr(path.rfind('/') + 1);
+            app.bundleURL = "/usr/share/applications/" + app.name + ".desktop";
+            return app;
+        };
         std::map<std::string, std::shared_ptr<FakeTimer>> timers;  // each browser's newest timer
         std::string front;
         auto adoptNewTimer = [&](std::size_t before) {
             if (fakes.timerCount() > before) timers[front] = fakes.lastTimer();
         };
+        if (c.startFront) {
+            std::istringstream words(c.startFront);
+            std::string path;
+            words >> front >> path;
+            workspace->front = running(path);
+        }
+        auto observer = ObserverBrowsers::make(workspace, input, screen, clock, fakes.environment());
+        adoptNewTimer(0);
+        std::vector<std::tuple<std::string, std::string, double>> spans;
+        auto subscription = observer->didChangeBrowsersUrlInfo().sink([&](const BrowsersUrlInfoPtr& info) {
+            spans.emplace_back(info->url().toString().toStdString(), info->name(), info->useTime());
+        });
+
         auto check = [&](const std::string& resource) {
             if (timers.count(resource)) timers[resource]->fire();
+        };
+        auto scriptFails = [&](const std::string& resource, const std::string& reason) {
+            std::lock_guard lock(fakes.scripts->mutex);
+            fakes.scripts->byPath["/res/" + resource + ".scpt"] = {scripts::ScriptRun::Status::failed, reason};
         };
         for (const auto& step : c.steps) {
             std::istringstream words(step);
@@ -317,12 +392,8 @@ TEST_F(ObserverBrowsersTest, SpansCreditTheTimeToThePageInFrontAndTheBuildThatSh
             words >> kind >> a >> b;
             auto before = fakes.timerCount();
             if (kind == "front") {
-                RunningApplication app;
-                app.executableURL = b;
-                app.name = b.substr(b.rfind('/') + 1);
-                app.bundleURL = "/usr/share/applications/" + app.name + ".desktop";
                 front = a;
-                workspace->activate(app);
+                workspace->activate(running(b));
                 adoptNewTimer(before);
             } else if (kind == "wait") {
                 clock->advance(std::stod(a));
@@ -331,22 +402,36 @@ TEST_F(ObserverBrowsersTest, SpansCreditTheTimeToThePageInFrontAndTheBuildThatSh
                 check(a);
             } else if (kind == "check") {
                 check(a);
-            } else if (kind == "unreadable") {
+            } else if (kind == "miss") {
+                // What the window shows stays; only this check misses it.
+                std::optional<scripts::ScriptRun> shows;
                 {
                     std::lock_guard lock(fakes.scripts->mutex);
-                    fakes.scripts->byPath["/res/" + a + ".scpt"] = {scripts::ScriptRun::Status::failed,
-                                                                    "the page has no address"};
+                    auto it = fakes.scripts->byPath.find("/res/" + a + ".scpt");
+                    if (it != fakes.scripts->byPath.end()) shows = it->second;
                 }
+                scriptFails(a, "no active window of " + a);
+                check(a);
+                std::lock_guard lock(fakes.scripts->mutex);
+                if (shows) fakes.scripts->byPath["/res/" + a + ".scpt"] = *shows;
+                else fakes.scripts->byPath.erase("/res/" + a + ".scpt");
+            } else if (kind == "unreadable") {
+                scriptFails(a, "the page has no address");
                 check(a);
             } else if (kind == "hide") {
                 fakes.windows->set(std::vector<x11::WindowInfo>{{"xterm", 1}});
             } else if (kind == "show") {
                 fakes.windows->set(shown);
+            } else if (kind == "restore") {
+                workspace->changeFrontWindow();
+                adoptNewTimer(before);
             } else if (kind == "input") {
                 input->press();
                 adoptNewTimer(before);
             } else if (kind == "lock") {
                 screen->lock();
+            } else if (kind == "unlock") {
+                screen->unlock();
             } else {
                 FAIL() << "unknown step " << step;
             }
@@ -418,7 +503,7 @@ TEST_F(ObserverBrowsersTest, ReturningToAPollingBrowserRestartsItAndClosesItsSpa
     spans = take();
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].url, "https://a.test/");
-    EXPECT_DOUBLE_EQ(spans[0].useTime, 4.0);  // from the check that found it again
+    EXPECT_DOUBLE_EQ(spans[0].useTime, 6.0);  // from the activation again
 }
 
 TEST_F(ObserverBrowsersTest, MonitorErrorsArePrintedWithTheBrowserNameAndTheErrorValue) {
@@ -468,6 +553,18 @@ TEST_F(ObserverBrowsersTest, AnErrorRepeatedByEveryCheckIsPrintedOncePerStartOfI
     chromium->fire();
     fireWith(chromium, "no accessible application of chromium", 3);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), noApplication + noApplication);
+
+    // Minimised: every input starts it again, and it says once that it has no window.
+    fakes.windows->set(std::vector<x11::WindowInfo>{});
+    ::testing::internal::CaptureStdout();
+    chromium->fire();
+    const auto timers = fakes.timerCount();
+    for (int i = 0; i < 3; ++i) {
+        input->press();
+        fakes.lastTimer()->fire();
+    }
+    EXPECT_EQ(fakes.timerCount(), timers + 3);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Browser chromium error: browser(type: windowIsNotExists)\n");
 }
 
 namespace {

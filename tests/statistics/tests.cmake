@@ -14,6 +14,12 @@ target_link_libraries(orvelin_page_script PRIVATE orvelin)
 add_test(NAME statistics.browser_builds_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser_builds_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
 set_tests_properties(statistics.browser_builds_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+# Page rows as long as the pages were in front: from start-up, in quick turns, after a restore.
+foreach(part startup alternation restore)
+  add_test(NAME statistics.page_time_${part}_end_to_end
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/page_time_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources ${part})
+  set_tests_properties(statistics.page_time_${part}_end_to_end PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+endforeach()
 # The browser script and its kept bus connection with two Chromium windows in turn in front.
 add_test(NAME statistics.browser_windows_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/browser_windows_end_to_end.sh ${CMAKE_BINARY_DIR}/resources
@@ -27,6 +33,23 @@ add_test(NAME statistics.usage_sway_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/usage_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
           $<TARGET_FILE:orvelin_wayland_window>)
 set_tests_properties(statistics.usage_sway_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# A native Wayland client whose application id is given byte for byte, on libwayland alone.
+set(ORVELIN_XDG_SHELL ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
+set(ORVELIN_XDG_SHELL_GENERATED ${CMAKE_BINARY_DIR}/test-wayland-protocols)
+file(MAKE_DIRECTORY ${ORVELIN_XDG_SHELL_GENERATED})
+add_custom_command(OUTPUT ${ORVELIN_XDG_SHELL_GENERATED}/xdg-shell-client-protocol.h ${ORVELIN_XDG_SHELL_GENERATED}/xdg-shell-protocol.c
+  COMMAND ${WAYLAND_SCANNER} client-header ${ORVELIN_XDG_SHELL} ${ORVELIN_XDG_SHELL_GENERATED}/xdg-shell-client-protocol.h
+  COMMAND ${WAYLAND_SCANNER} private-code ${ORVELIN_XDG_SHELL} ${ORVELIN_XDG_SHELL_GENERATED}/xdg-shell-protocol.c
+  DEPENDS ${ORVELIN_XDG_SHELL} VERBATIM)
+add_executable(orvelin_wayland_raw_window ${CMAKE_CURRENT_LIST_DIR}/WaylandRawWindow.cpp
+  ${ORVELIN_XDG_SHELL_GENERATED}/xdg-shell-client-protocol.h ${ORVELIN_XDG_SHELL_GENERATED}/xdg-shell-protocol.c)
+target_include_directories(orvelin_wayland_raw_window PRIVATE ${ORVELIN_XDG_SHELL_GENERATED})
+target_link_libraries(orvelin_wayland_raw_window PRIVATE PkgConfig::WAYLAND)
+# A window whose application id is no UTF-8 open in Sway while two other programs take turns.
+add_test(NAME statistics.odd_app_id_sway_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/odd_app_id_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE:orvelin_wayland_window> $<TARGET_FILE:orvelin_wayland_raw_window>)
+set_tests_properties(statistics.odd_app_id_sway_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 # Simulated user activity on a compositor.
 add_executable(orvelin_wayland_activity ${CMAKE_CURRENT_LIST_DIR}/WaylandActivity.cpp)
 target_link_libraries(orvelin_wayland_activity PRIVATE orvelin)

@@ -36,8 +36,12 @@ public:
     }
     // An application whose lookup answers later.
     void activate(const ActivatedApplication& application) { subject.send(application); }
+    combine::Publisher<FrontWindowChange> didChangeFrontWindow() override { return frontWindow.eraseToAnyPublisher(); }
+    // The front application's window back at the front (restored), or another of its windows.
+    void changeFrontWindow() { frontWindow.send({}); }
 
     combine::PassthroughSubject<ActivatedApplication> subject;
+    combine::PassthroughSubject<FrontWindowChange> frontWindow;
     std::optional<RunningApplication> front;  // what is at the front when asked
 };
 

@@ -107,6 +107,34 @@ TEST(SwayIpc, AnswersThatCannotBeTrustedGiveNoTree) {
     EXPECT_EQ(windows->front().appId, "top");
 }
 
+TEST(SwayIpc, AnIllFormedNameSpoilsOnlyItsOwnWindow) {
+    struct Case {
+        const char* name;
+        std::string appId;     // as the client set it, in the tree's text
+        std::string readAppId;  // as read
+    };
+    const Case cases[] = {
+        {"Latin-1 byte", "caf\xe9", "caf\xef\xbf\xbd"},
+        {"cut sequence", "app\xe2\x82", "app\xef\xbf\xbd"},
+        {"surrogate", "\xed\xa0\x80x", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdx"},
+        {"well-formed", "caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string tree = R"({"nodes":[{"app_id":")" + c.appId + R"(","pid":10,"name":")" + c.appId +
+                           R"("},{"app_id":"foot","pid":20,"focused":true}]})";
+        FakeSway sway(FakeSway::reply(tree));
+        auto windows = wayland::swayWindows(sway.path());
+        ASSERT_TRUE(windows);
+        ASSERT_EQ(windows->size(), 2u);
+        EXPECT_EQ((*windows)[0].appId, c.readAppId);
+        EXPECT_EQ((*windows)[0].pid, 10u);
+        EXPECT_EQ((*windows)[1].appId, "foot");
+        EXPECT_EQ((*windows)[1].pid, 20u);
+        EXPECT_TRUE((*windows)[1].focused);
+    }
+}
+
 TEST(SwayIpc, WithoutSwayThereIsNoTree) {
     const char* old = std::getenv("SWAYSOCK");
     std::string saved = old ? old : "";

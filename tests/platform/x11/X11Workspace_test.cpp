@@ -142,6 +142,50 @@ TEST(X11Workspace, ActivationsCarryTheProcessAndItsDesktopEntry) {
     other.waitForFinished(5000);
 }
 
+// A browser's page is read anew when its process's window comes forward again: restored
+// after no window was at the front, or another of its windows. That is no activation.
+TEST(X11Workspace, TheFrontProcessComingForwardAgainIsAFrontWindowChange) {
+    testsupport::ScopedHome home;
+    PrivateXServer x;
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.isSupported());
+    int activations = 0, changes = 0;
+    auto a = workspace.didActivateApplication().sink([&](const ActivatedApplication&) { ++activations; });
+    auto c = workspace.didChangeFrontWindow().sink([&](const FrontWindowChange&) { ++changes; });
+
+    WindowManagerStandIn wm;
+    auto first = wm.window("tool", "Tool", static_cast<uint32_t>(::getpid()));
+    auto second = wm.window("tool", "Tool", static_cast<uint32_t>(::getpid()));
+    QProcess other;
+    auto server = startClient(other, {"other", "Other"}, false);
+    ASSERT_NE(server, 0u);
+
+    struct Step {
+        const char* name;
+        xcb_window_t window;
+        int activations, changes;  // counted after the step
+    };
+    const Step steps[] = {
+        {"the process comes forward", first, 1, 0},
+        {"the same window again", first, 1, 0},
+        {"another window of it", second, 1, 1},
+        {"no window (minimised)", XCB_WINDOW_NONE, 1, 1},
+        {"restored", second, 1, 2},
+        {"another program", server, 2, 2},
+        {"back to the first program", first, 3, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        wm.activate(step.window);
+        testsupport::waitUntil([&] { return activations == step.activations && changes == step.changes; });
+        testsupport::spinEventLoop(100);
+        EXPECT_EQ(activations, step.activations);
+        EXPECT_EQ(changes, step.changes);
+    }
+    other.closeWriteChannel();
+    other.waitForFinished(5000);
+}
+
 // A browser whose window lacks _NET_WM_PID must be named the same by the front
 // application and by the window list, or its monitor would find no window of its own.
 TEST(X11Workspace, AWindowWithoutPidIsNamedAlikeByTheWindowList) {
@@ -272,6 +316,8 @@ TEST(X11Workspace, TheFrontWindowAtStartUpIsKnownAtOnce) {
     auto s = workspace.didActivateApplication().sink([&](const ActivatedApplication& app) { activations.push_back(app ? app->wait() : std::nullopt); });
     auto lookup = workspace.frontApplication();
     ASSERT_TRUE(lookup);
+    // Both usage observers ask at start-up: the second gets the same answer.
+    EXPECT_EQ(workspace.frontApplication(), lookup);
     const auto& front = lookup->wait();
     ASSERT_TRUE(front.has_value());
     EXPECT_EQ(front->executableURL, kWindowProgram.toStdString());
