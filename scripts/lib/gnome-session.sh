@@ -15,6 +15,7 @@
 #   gnome_eval JS           runs JS in the shell and prints its result; false when it threw.
 #   gnome_screenshot FILE   a PNG of the whole screen as the shell draws it.
 #   gnome_click X Y [BUTTON] moves the pointer there and clicks (button 1 by default).
+#   gnome_double_click X Y  two clicks of button 1 there, 100 ms apart.
 #   gnome_move X Y          moves the pointer there.
 #   gnome_type TEXT         types the text; gnome_key NAME presses one key ("Return").
 #   gnome_work_area         "x y width height" of the primary monitor's work area.
@@ -174,6 +175,15 @@ gnome_click() {
     || fail "GNOME Shell did not click at $1,$2"
 }
 
+gnome_double_click() {
+  gnome_move "$1" "$2"
+  gnome_eval "const Clutter = imports.gi.Clutter; const t = imports.gi.GLib.get_monotonic_time();
+    for (const at of [t, t + 100000]) {
+      $gnome_pointer.notify_button(at, 1, Clutter.ButtonState.PRESSED);
+      $gnome_pointer.notify_button(at + 30000, 1, Clutter.ButtonState.RELEASED);
+    }" >/dev/null || fail "GNOME Shell did not double-click at $1,$2"
+}
+
 # gnome_keyvals JS-ARRAY-OF-KEYVALS: each pressed and released in turn.
 gnome_keyvals() {
   gnome_eval "const Clutter = imports.gi.Clutter; let t = imports.gi.GLib.get_monotonic_time();
@@ -217,7 +227,7 @@ end_gnome_shell() {
 gnome_remove_x_locks() {
   local lock n
   for lock in /tmp/.X[0-9]*-lock; do
-    [ -f "$lock" ] && [ "$(tr -d ' \n' <"$lock" 2>/dev/null)" = "$1" ] || continue
+    [ -f "$lock" ] && [ "$(tr -d ' \n\0' <"$lock" 2>/dev/null)" = "$1" ] || continue
     n=${lock#/tmp/.X}; n=${n%-lock}
     rm -f "$lock" "/tmp/.X11-unix/X$n"
   done
