@@ -78,6 +78,8 @@ test_packages=(
   # GNOME Shell, tests only: run headless by scripts/lib/gnome-session.sh (about 150
   # packages).
   gnome-shell
+  # The AppIndicator extension, GNOME Shell's status-notifier host (the GNOME item check).
+  gnome-shell-extension-appindicator
 )
 
 packages=("${run_packages[@]}")
