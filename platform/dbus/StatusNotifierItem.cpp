@@ -361,8 +361,11 @@ void StatusNotifierItem::watcherOwnerChanged(const QString& newOwner) {
 void StatusNotifierItem::registerWithWatcher() {
     auto call = QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
                                                QStringLiteral("RegisterStatusNotifierItem"));
-    // Without the name the watcher is told the path: it takes this connection's unique name.
-    call << (nameOwned_ ? serviceName_ : kObjectPath);
+    // The path, from which every watcher takes this connection's unique name: GNOME Shell's
+    // AppIndicator extension, given the well-known name, follows that name's owner as well
+    // and, when the owner's first report comes after it has read the item, forgets the
+    // item's Id and Menu and drops the item.
+    call << kObjectPath;
     const auto attempt = ++attempt_;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, kAnswerMilliseconds), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, attempt](QDBusPendingCallWatcher* answer) {

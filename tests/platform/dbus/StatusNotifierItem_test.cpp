@@ -109,7 +109,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithAWatcherThatComesLaterAndAgainWithOn
     FakeWatcher first;
     startWatcher(firstWatcher, first);
     ASSERT_TRUE(testsupport::waitUntil([&] { return item->isRegistered(); }, 3000));
-    EXPECT_EQ(first.registered, QStringList{item->serviceName()});
+    EXPECT_EQ(first.registered, QStringList{StatusNotifierItem::kObjectPath});
     EXPECT_EQ(told(), (QList<bool>{false, true}));
 
     // The panel restarts: its watcher goes, a new one comes and knows nothing of the item.
@@ -118,7 +118,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithAWatcherThatComesLaterAndAgainWithOn
     FakeWatcher second;
     startWatcher(secondWatcher, second);
     ASSERT_TRUE(testsupport::waitUntil([&] { return item->isRegistered(); }, 3000));
-    EXPECT_EQ(second.registered, QStringList{item->serviceName()});
+    EXPECT_EQ(second.registered, QStringList{StatusNotifierItem::kObjectPath});
     EXPECT_EQ(first.registered.size(), 1) << "the old watcher is not asked again";
     EXPECT_EQ(told(), (QList<bool>{false, true, false, true}));
 }
@@ -129,7 +129,7 @@ TEST_F(StatusNotifierItemTest, AWatcherAtStartGetsTheItemAtOnce) {
     makeItem();
     ASSERT_TRUE(testsupport::waitUntil([&] { return hosts.size() == 1; }, 3000));
     EXPECT_EQ(told(), QList<bool>{true}) << "never a fallback first";
-    EXPECT_EQ(watcher.registered, QStringList{item->serviceName()});
+    EXPECT_EQ(watcher.registered, QStringList{StatusNotifierItem::kObjectPath});
 }
 
 TEST_F(StatusNotifierItemTest, AWatcherThatShowsNothingIsNoHostAndSaysWhy) {
