@@ -77,6 +77,11 @@ test_packages=(
   # Wayland, tests only: KWin for the Plasma check (about 140 packages, 40 MB to fetch,
   # 183 MB installed).
   kwin-wayland
+  # GNOME Shell, tests only: run headless by scripts/lib/gnome-session.sh (about 150
+  # packages).
+  gnome-shell
+  # The AppIndicator extension, GNOME Shell's status-notifier host (the GNOME item check).
+  gnome-shell-extension-appindicator
 )
 
 packages=("${run_packages[@]}")

@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
+#include "core/DebugPrint.h"
 #include "core/Resources.h"
 #include "platform/dbus/StatusNotifierItem.h"
 #include "platform/x11/TrayColors.h"
@@ -106,12 +107,19 @@ void MenuBar::hostChanged(bool registered) {
         statusItem_.reset();
         return;
     }
+    // Without a watcher the XEmbed tray is the desktop's own way; a watcher that shows
+    // nothing is worth the user's knowing.
+    const QString refusal = notifierItem_->refusal();
+    if (!refusal.isEmpty())
+        debugPrint("Status item: no status-notifier host shows it (" + refusal.toStdString() + "); it goes to the XEmbed tray");
     if (first) {
         showTrayIcon();
         return;
     }
     QTimer::singleShot(kFallbackDelayMilliseconds, this, [this] {
-        if (notifierItem_ && !notifierItem_->isRegistered() && !notifierItem_->isWatcherPresent()) showTrayIcon();
+        if (notifierItem_ && !notifierItem_->isRegistered() &&
+            (!notifierItem_->isWatcherPresent() || !notifierItem_->refusal().isEmpty()))
+            showTrayIcon();
     });
 }
 

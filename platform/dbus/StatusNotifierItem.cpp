@@ -2,7 +2,10 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
+#include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -27,6 +30,26 @@ struct SniToolTip {
     QString description;
 };
 
+// The menu's layout as com.canonical.dbusmenu gives it: an item, its properties, its
+// children (each a variant holding a layout).
+struct MenuLayout {
+    int id = 0;
+    QVariantMap properties;
+    QVariantList children;
+};
+struct MenuItemProperties {
+    int id = 0;
+    QVariantMap properties;
+};
+using MenuItemPropertiesList = QList<MenuItemProperties>;
+struct MenuEvent {
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+using MenuEvents = QList<MenuEvent>;
+
 SniPixmaps pixmapsOf(const QImage& image) {
     if (image.isNull()) return {};
     QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -44,6 +67,9 @@ SniPixmaps pixmapsOf(const QImage& image) {
 
 Q_DECLARE_METATYPE(SniPixmap)
 Q_DECLARE_METATYPE(SniToolTip)
+Q_DECLARE_METATYPE(MenuLayout)
+Q_DECLARE_METATYPE(MenuItemProperties)
+Q_DECLARE_METATYPE(MenuEvent)
 
 QDBusArgument& operator<<(QDBusArgument& argument, const SniPixmap& pixmap) {
     argument.beginStructure();
@@ -70,7 +96,119 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& tip) 
     return argument;
 }
 
-// The interface as hosts read it. No menu: the item has none, and a click shows the popover.
+QDBusArgument& operator<<(QDBusArgument& argument, const MenuLayout& layout) {
+    argument.beginStructure();
+    argument << layout.id << layout.properties;
+    argument.beginArray(QMetaType::fromType<QDBusVariant>());
+    for (const QVariant& child : layout.children) argument << QDBusVariant(child);
+    argument.endArray();
+    argument.endStructure();
+    return argument;
+}
+const QDBusArgument& operator>>(const QDBusArgument& argument, MenuLayout& layout) {
+    argument.beginStructure();
+    argument >> layout.id >> layout.properties;
+    argument.beginArray();
+    layout.children.clear();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        layout.children.append(child.variant());
+    }
+    argument.endArray();
+    argument.endStructure();
+    return argument;
+}
+QDBusArgument& operator<<(QDBusArgument& argument, const MenuItemProperties& item) {
+    argument.beginStructure();
+    argument << item.id << item.properties;
+    argument.endStructure();
+    return argument;
+}
+const QDBusArgument& operator>>(const QDBusArgument& argument, MenuItemProperties& item) {
+    argument.beginStructure();
+    argument >> item.id >> item.properties;
+    argument.endStructure();
+    return argument;
+}
+QDBusArgument& operator<<(QDBusArgument& argument, const MenuEvent& event) {
+    argument.beginStructure();
+    argument << event.id << event.eventId << event.data << event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+const QDBusArgument& operator>>(const QDBusArgument& argument, MenuEvent& event) {
+    argument.beginStructure();
+    argument >> event.id >> event.eventId >> event.data >> event.timestamp;
+    argument.endStructure();
+    return argument;
+}
+
+// The item's menu (com.canonical.dbusmenu), which hosts read before they show an item:
+// the GNOME Shell extension does not show one without it. It holds nothing but its root,
+// so a host has no menu to open and a click on the item goes to Activate.
+class StatusNotifierMenu : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
+    Q_PROPERTY(uint Version READ version)
+    Q_PROPERTY(QString TextDirection READ textDirection)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
+
+public:
+    using QObject::QObject;
+
+    uint version() const { return 3; }
+    QString textDirection() const { return QStringLiteral("ltr"); }
+    QString status() const { return QStringLiteral("normal"); }
+    QStringList iconThemePath() const { return {}; }
+
+public slots:
+    uint GetLayout(int parentId, int, const QStringList&, MenuLayout& layout) {
+        if (parentId == 0) layout = root();
+        else unknownItem(parentId);
+        return kRevision;
+    }
+    MenuItemPropertiesList GetGroupProperties(const QList<int>& ids, const QStringList&) {
+        if (ids.isEmpty() || ids.contains(0)) return {{0, rootProperties()}};
+        return {};
+    }
+    QDBusVariant GetProperty(int id, const QString& name) {
+        const QVariantMap properties = rootProperties();
+        if (id != 0 || !properties.contains(name)) {
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no property %1 of item %2").arg(name).arg(id));
+            return QDBusVariant(QString());
+        }
+        return QDBusVariant(properties.value(name));
+    }
+    void Event(int, const QString&, const QDBusVariant&, uint) {}
+    QList<int> EventGroup(const MenuEvents& events) {
+        QList<int> unknown;
+        for (const MenuEvent& event : events)
+            if (event.id != 0) unknown.append(event.id);
+        return unknown;
+    }
+    bool AboutToShow(int id) {
+        if (id != 0) unknownItem(id);
+        return false;
+    }
+    QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+        for (int id : ids)
+            if (id != 0) idErrors.append(id);
+        return {};
+    }
+
+private:
+    // The menu never changes, so it sends none of the interface's signals.
+    static constexpr uint kRevision = 1;
+    static QVariantMap rootProperties() { return {{QStringLiteral("children-display"), QStringLiteral("submenu")}}; }
+    static MenuLayout root() { return {0, rootProperties(), {}}; }
+    void unknownItem(int id) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no menu item %1").arg(id));
+    }
+};
+
+// The interface as hosts read it. The menu is empty: a click shows the popover.
 class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -88,6 +226,7 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(SniPixmaps AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
 
 public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item)
@@ -106,6 +245,7 @@ public:
     // No tooltip: an empty one is how the protocol says so.
     SniToolTip toolTip() const { return {}; }
     bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const { return QDBusObjectPath(StatusNotifierItem::kMenuPath); }
 
 public slots:
     void Activate(int x, int y) { emit item_->activated(QPoint(x, y)); }
@@ -129,6 +269,7 @@ private:
 
 const QString StatusNotifierItem::kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString StatusNotifierItem::kObjectPath = QStringLiteral("/StatusNotifierItem");
+const QString StatusNotifierItem::kMenuPath = QStringLiteral("/MenuBar");
 
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Appearance appearance)
     : bus_(std::move(bus)),
@@ -137,12 +278,19 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Appearance appearanc
     qDBusRegisterMetaType<SniPixmap>();
     qDBusRegisterMetaType<SniPixmaps>();
     qDBusRegisterMetaType<SniToolTip>();
+    qDBusRegisterMetaType<MenuLayout>();
+    qDBusRegisterMetaType<MenuItemProperties>();
+    qDBusRegisterMetaType<MenuItemPropertiesList>();
+    qDBusRegisterMetaType<MenuEvent>();
+    qDBusRegisterMetaType<MenuEvents>();
     new StatusNotifierItemAdaptor(this);
+    menu_ = new StatusNotifierMenu(this);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
     if (!bus_.isConnected()) return;
     bus_.unregisterObject(kObjectPath);
+    bus_.unregisterObject(kMenuPath);
     // Given back without waiting: the watcher drops the item when the name goes.
     if (nameOwned_) {
         auto release = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -158,7 +306,11 @@ void StatusNotifierItem::start() {
         return;
     }
     bus_.registerObject(kObjectPath, this, QDBusConnection::ExportAdaptors);
+    bus_.registerObject(kMenuPath, menu_, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
     watcher_ = new QDBusServiceWatcher(kWatcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    // A host that comes to a watcher which had none: the item goes to it.
+    bus_.connect(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
+                 QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) { watcherOwnerChanged(newOwner); });
 
@@ -190,8 +342,13 @@ void StatusNotifierItem::start() {
     });
 }
 
+void StatusNotifierItem::hostRegistered() {
+    if (watcherPresent_ && !registered_) registerWithWatcher();
+}
+
 void StatusNotifierItem::watcherOwnerChanged(const QString& newOwner) {
     watcherPresent_ = !newOwner.isEmpty();
+    refusal_.clear();
     ++attempt_;
     if (!watcherPresent_) {
         setRegistered(false);
@@ -205,15 +362,51 @@ void StatusNotifierItem::watcherOwnerChanged(const QString& newOwner) {
 void StatusNotifierItem::registerWithWatcher() {
     auto call = QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"), kWatcherService,
                                                QStringLiteral("RegisterStatusNotifierItem"));
-    // Without the name the watcher is told the path: it takes this connection's unique name.
-    call << (nameOwned_ ? serviceName_ : kObjectPath);
+    // The path, from which every watcher takes this connection's unique name: GNOME Shell's
+    // AppIndicator extension, given the well-known name, follows that name's owner as well
+    // and, when the owner's first report comes after it has read the item, forgets the
+    // item's Id and Menu and drops the item.
+    call << kObjectPath;
     const auto attempt = ++attempt_;
-    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, 5000), this);
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call, kAnswerMilliseconds), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, attempt](QDBusPendingCallWatcher* answer) {
         answer->deleteLater();
         if (attempt != attempt_) return;
-        setRegistered(!answer->isError());
+        if (answer->isError()) {
+            const QDBusError error = answer->error();
+            refuse(error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout
+                       ? QStringLiteral("the status-notifier watcher did not answer")
+                       : QStringLiteral("the status-notifier watcher refused it: %1").arg(error.message().left(200)));
+            return;
+        }
+        askForHost(attempt);
     });
+}
+
+// A watcher without a host takes the item and shows it nowhere (a watcher of a desktop
+// whose panel is not running).
+void StatusNotifierItem::askForHost(quint64 attempt) {
+    auto get = QDBusMessage::createMethodCall(kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
+                                              QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get, kAnswerMilliseconds), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, attempt](QDBusPendingCallWatcher* answer) {
+        answer->deleteLater();
+        if (attempt != attempt_) return;
+        QDBusPendingReply<QDBusVariant> reply = *answer;
+        // A watcher that does not tell is taken at its word that it has the item.
+        if (!reply.isError() && reply.value().variant().typeId() == QMetaType::Bool && !reply.value().variant().toBool()) {
+            refuse(QStringLiteral("the status-notifier watcher has no host to show it"));
+            return;
+        }
+        refusal_.clear();
+        setRegistered(true);
+    });
+}
+
+void StatusNotifierItem::refuse(const QString& why) {
+    refusal_ = why;
+    setRegistered(false);
 }
 
 void StatusNotifierItem::setRegistered(bool registered) {

@@ -39,8 +39,22 @@ watcher_items() {
     -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null) || return 1
   grep -o "'[^']*'" <<<"$reply" | tr -d "'" || true
 }
-# our_items: how many of those items are the program's (any name with its process id).
-our_items() { { watcher_items || true; } | grep -c -- "-$app_pid-" || true; }
+# our_items: how many of those items are the program's: named after its process id, or
+# registered by path under a connection of the program ("unique-name/path" or
+# "unique-name@path").
+our_items() {
+  local item name n=0
+  for item in $(watcher_items || true); do
+    name=${item%%[/@]*}
+    if [[ $name == *"-$app_pid-"* ]] || [ "$(connection_pid "$name")" = "$app_pid" ]; then n=$((n + 1)); fi
+  done
+  echo "$n"
+}
+# connection_pid NAME: the process id of the bus connection that has that name.
+connection_pid() {
+  gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+    -m org.freedesktop.DBus.GetConnectionUnixProcessID "$1" 2>/dev/null | sed -n 's/.*uint32 \([0-9]*\).*/\1/p' || true
+}
 
 # start_program: the program in the background, its output in out.log and err.log.
 start_program() {

@@ -30,6 +30,12 @@ add_test(NAME core.work_area_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/work_area_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
 set_tests_properties(core.work_area_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)
+# The item in GNOME Shell's top bar through its AppIndicator extension, the program on
+# the shell's XWayland.
+add_test(NAME core.status_item_gnome_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/status_item_gnome_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
+set_tests_properties(core.status_item_gnome_end_to_end PROPERTIES
+  ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 180 RUN_SERIAL TRUE)
 # The item on light panels: xfce4-panel (status notifier and XEmbed), a light tint2.
 add_test(NAME core.status_item_tint_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/status_item_tint_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
 
@@ -24,6 +26,36 @@ public:
     QStringList registered;
 };
 
+// A watcher that takes the item and shows it nowhere: it refuses it, never answers, or
+// has no host until it is told of one.
+class UnhelpfulWatcher : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+public:
+    enum class Way { refuses, neverAnswers, hasNoHost };
+    explicit UnhelpfulWatcher(Way way) : way_(way) {}
+    bool hostRegistered() const { return hasHost; }
+    void hostComes() {
+        hasHost = true;
+        emit StatusNotifierHostRegistered();
+    }
+    bool hasHost = false;
+    int registrations = 0;
+
+public slots:
+    void RegisterStatusNotifierItem(const QString&) {
+        ++registrations;
+        if (way_ == Way::refuses) sendErrorReply("org.gnome.gjs.JSError.ValueError", "Impossible to register");
+        if (way_ == Way::neverAnswers) setDelayedReply(true);
+    }
+signals:
+    void StatusNotifierHostRegistered();
+
+private:
+    Way way_;
+};
+
 class StatusNotifierItemTest : public ::testing::Test {
 protected:
     void TearDown() override { item.reset(); }
@@ -37,8 +69,10 @@ protected:
         item->start();
     }
     // Starts a watcher on the connection, which then owns the watcher's name.
-    static void startWatcher(QDBusConnection& connection, FakeWatcher& watcher) {
-        connection.registerObject("/StatusNotifierWatcher", &watcher, QDBusConnection::ExportAllSlots);
+    static void startWatcher(QDBusConnection& connection, QObject& watcher) {
+        connection.registerObject("/StatusNotifierWatcher", &watcher,
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
+                                      QDBusConnection::ExportAllSignals);
         ASSERT_TRUE(connection.registerService(StatusNotifierItem::kWatcherService));
     }
     QList<bool> told() const { return hosts; }
@@ -49,6 +83,12 @@ protected:
         // The item answers on this thread: the call waits with the event loop running.
         QDBusReply<QDBusVariant> reply = host.call(call, QDBus::BlockWithGui);
         return reply.isValid() ? reply.value().variant() : QVariant();
+    }
+    QDBusMessage callMenu(const char* method, const QVariantList& arguments) {
+        auto call = QDBusMessage::createMethodCall(item->serviceName(), StatusNotifierItem::kMenuPath,
+                                                   "com.canonical.dbusmenu", method);
+        call.setArguments(arguments);
+        return host.call(call, QDBus::BlockWithGui);
     }
 
     PrivateBus bus;
@@ -69,7 +109,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithAWatcherThatComesLaterAndAgainWithOn
     FakeWatcher first;
     startWatcher(firstWatcher, first);
     ASSERT_TRUE(testsupport::waitUntil([&] { return item->isRegistered(); }, 3000));
-    EXPECT_EQ(first.registered, QStringList{item->serviceName()});
+    EXPECT_EQ(first.registered, QStringList{StatusNotifierItem::kObjectPath});
     EXPECT_EQ(told(), (QList<bool>{false, true}));
 
     // The panel restarts: its watcher goes, a new one comes and knows nothing of the item.
@@ -78,7 +118,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithAWatcherThatComesLaterAndAgainWithOn
     FakeWatcher second;
     startWatcher(secondWatcher, second);
     ASSERT_TRUE(testsupport::waitUntil([&] { return item->isRegistered(); }, 3000));
-    EXPECT_EQ(second.registered, QStringList{item->serviceName()});
+    EXPECT_EQ(second.registered, QStringList{StatusNotifierItem::kObjectPath});
     EXPECT_EQ(first.registered.size(), 1) << "the old watcher is not asked again";
     EXPECT_EQ(told(), (QList<bool>{false, true, false, true}));
 }
@@ -89,7 +129,76 @@ TEST_F(StatusNotifierItemTest, AWatcherAtStartGetsTheItemAtOnce) {
     makeItem();
     ASSERT_TRUE(testsupport::waitUntil([&] { return hosts.size() == 1; }, 3000));
     EXPECT_EQ(told(), QList<bool>{true}) << "never a fallback first";
-    EXPECT_EQ(watcher.registered, QStringList{item->serviceName()});
+    EXPECT_EQ(watcher.registered, QStringList{StatusNotifierItem::kObjectPath});
+}
+
+TEST_F(StatusNotifierItemTest, AWatcherThatShowsNothingIsNoHostAndSaysWhy) {
+    struct Case {
+        const char* name;
+        UnhelpfulWatcher::Way way;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"refuses the item", UnhelpfulWatcher::Way::refuses, "refused it: Impossible to register"},
+        {"has no host", UnhelpfulWatcher::Way::hasNoHost, "has no host to show it"},
+        {"never answers", UnhelpfulWatcher::Way::neverAnswers, "did not answer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnhelpfulWatcher watcher(c.way);
+        QDBusConnection connection = bus.connect(c.name);
+        startWatcher(connection, watcher);
+        hosts.clear();
+        makeItem();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return hosts.size() == 1; }, StatusNotifierItem::kAnswerMilliseconds + 3000));
+        EXPECT_EQ(told(), QList<bool>{false});
+        EXPECT_TRUE(item->isWatcherPresent());
+        EXPECT_TRUE(item->refusal().contains(c.why)) << item->refusal().toStdString();
+        item.reset();
+        connection.unregisterService(StatusNotifierItem::kWatcherService);
+        connection.unregisterObject("/StatusNotifierWatcher");
+    }
+}
+
+TEST_F(StatusNotifierItemTest, AHostThatComesToTheWatcherGetsTheItem) {
+    UnhelpfulWatcher watcher(UnhelpfulWatcher::Way::hasNoHost);
+    startWatcher(firstWatcher, watcher);
+    makeItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hosts.size() == 1; }, 3000));
+    ASSERT_EQ(told(), QList<bool>{false});
+
+    watcher.hostComes();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return item->isRegistered(); }, 3000));
+    EXPECT_EQ(told(), (QList<bool>{false, true}));
+    EXPECT_EQ(watcher.registrations, 2) << "registered again for the new host";
+    EXPECT_TRUE(item->refusal().isEmpty());
+}
+
+TEST_F(StatusNotifierItemTest, TheMenuAHostReadsIsThereAndEmpty) {
+    makeItem();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return hosts.size() == 1; }, 3000));
+    EXPECT_EQ(qvariant_cast<QDBusObjectPath>(property("Menu")).path(), StatusNotifierItem::kMenuPath);
+
+    // GetLayout(parent, depth, properties) -> (revision, (id, properties, children)).
+    const QDBusMessage layout = callMenu("GetLayout", {0, -1, QStringList()});
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    ASSERT_EQ(layout.arguments().size(), 2);
+    const auto root = qvariant_cast<QDBusArgument>(layout.arguments().at(1));
+    int id = -1;
+    QVariantMap properties;
+    root.beginStructure();
+    root >> id >> properties;
+    root.beginArray();
+    EXPECT_TRUE(root.atEnd()) << "the root has no children";
+    root.endArray();
+    root.endStructure();
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(properties.value("children-display").toString(), "submenu");
+
+    EXPECT_EQ(callMenu("GetLayout", {7, -1, QStringList()}).type(), QDBusMessage::ErrorMessage) << "no item 7";
+    const QDBusMessage shown = callMenu("AboutToShow", {0});
+    ASSERT_EQ(shown.type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(shown.arguments().value(0).toBool()) << "nothing to update before it shows";
 }
 
 TEST_F(StatusNotifierItemTest, WhatAHostReadsAndCalls) {
