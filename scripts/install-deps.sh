@@ -75,6 +75,9 @@ test_packages=(
   # Wayland, tests only: KWin for the Plasma check (about 140 packages, 40 MB to fetch,
   # 183 MB installed).
   kwin-wayland
+  # GNOME Shell, tests only: run headless by scripts/lib/gnome-session.sh (about 150
+  # packages).
+  gnome-shell
 )
 
 packages=("${run_packages[@]}")
