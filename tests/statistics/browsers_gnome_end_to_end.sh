@@ -19,16 +19,17 @@ source "$(dirname "$0")/recording-session.sh"
 source "$(dirname "$0")/gnome-recording.sh"
 # Site icons are not looked at here: a host that refuses at once.
 export ORVELIN_FAVICON_HOST=127.0.0.1:1
-switches false true
+switches true true
 local_site one
 fail_details() {
   echo "--- program output"; cat "$work/out.log"
   echo "--- gnome-shell"; grep -v "^dbus-daemon" "$work/gnome-shell.log" | tail -20
+  echo "--- application rows"; sql "SELECT * FROM stats_application" 2>/dev/null || true
   echo "--- firefox"; tail -20 "$work/firefox.log"
 }
 
 gnome_with_extension
-start_recording_program
+start_recording_program plain
 wait_for_table stats_url 20
 
 QT_QPA_PLATFORM=wayland "$window_program" kitty >/dev/null 2>&1 &

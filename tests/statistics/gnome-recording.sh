@@ -33,10 +33,16 @@ gnome_focus() {
     || fail "no window of $1 to focus"
 }
 
-# start_recording_program: the program in the GNOME Wayland session, its clock movable
-# (recording-session.sh). Its status item and popover stay on XWayland.
+# start_recording_program [plain]: the program in the GNOME Wayland session, its clock
+# movable (recording-session.sh) unless plain. Its status item and popover stay on
+# XWayland. Sets app_pid.
 start_recording_program() {
   export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
-  start_program_on_movable_clock
+  if [ "${1:-}" = plain ]; then
+    "$program" >"$work/out.log" 2>&1 &
+    app_pid=$!
+  else
+    start_program_on_movable_clock
+  fi
   unset XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
 }
