@@ -7,6 +7,7 @@
 #include "core/TimerConcurrent.h"
 #include "platform/clock/SystemClock.h"
 #include "platform/dbus/DBusScreenLockNotifier.h"
+#include "platform/gnome/GnomeShellWorkspace.h"
 #include "platform/kwin/KWinScriptWorkspace.h"
 #include "platform/netif/RtnetlinkPathMonitor.h"
 #include "platform/procfs/CpuTicks.h"
@@ -42,6 +43,13 @@ const DesktopSession& session() {
         if (auto kwin = std::dynamic_pointer_cast<KWinScriptWorkspace>(chosen.workspace))
             QObject::connect(kwin.get(), &KWinScriptWorkspace::scriptRefused, [] {
                 debugPrint("KWin did not load the front-application script: application usage is not recorded");
+            });
+        if (auto gnome = std::dynamic_pointer_cast<GnomeShellWorkspace>(chosen.workspace))
+            QObject::connect(gnome.get(), &GnomeShellWorkspace::extensionMissing, [] {
+                debugPrint(std::string("GNOME Shell extension ") + GnomeShellWorkspace::kExtensionUuid +
+                           " is not enabled: application usage is not recorded; run `gnome-extensions enable " +
+                           GnomeShellWorkspace::kExtensionUuid +
+                           "` (a newly installed extension is seen at the next login)");
             });
     });
     return chosen;

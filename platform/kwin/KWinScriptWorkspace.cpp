@@ -9,9 +9,7 @@
 
 #include "platform/procfs/ProcessExecutable.h"
 #include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/DesktopEntryIndex.h"
-#include "platform/x11/SandboxedApplication.h"
-#include "platform/strings/Strings.h"
+#include "platform/x11/CompositorApplication.h"
 
 namespace {
 
@@ -125,20 +123,8 @@ void KWinScriptWorkspace::windowActivated(int pid, const QString& resourceClass,
     std::string appId = (desktopFileName.isEmpty() ? resourceClass : desktopFileName).toStdString();
     // The files are read on the lookup thread; the activation is reported now.
     subject_.send(ApplicationLookup::start([entries = entries_, pid = static_cast<std::uint32_t>(pid), appId,
-                                            theme = currentIconTheme()]() -> std::optional<RunningApplication> {
-        entries->refresh(DesktopEntryIndex::defaultFolders());
-        // KWin's pid is the host's, also for a sandboxed client.
-        if (auto sandboxed = sandboxedApplication(pid, *entries, theme)) return sandboxed;
-        auto executable = procfs::executableOfProcess(pid);
-        if (!executable) return std::nullopt;
-        auto entry = entries->findByAppId(appId, *executable);
-        RunningApplication application;
-        application.executableURL = executable;
-        application.name = strings::lastPathComponent(*executable);
-        // Without a desktop entry the executable stands for the bundle, as on X11.
-        application.bundleURL = entry ? std::optional<std::string>(entry->path) : executable;
-        if (entry) application.icon = iconLoader(entry->icon, theme);
-        return application;
+                                            theme = currentIconTheme()] {
+        return compositorApplication(pid, appId, *entries, theme);
     }));
 }
 

@@ -1,5 +1,8 @@
 #include "platform/session/DesktopSession.h"
 
+#include "platform/gnome/GnomeIdleMonitor.h"
+#include "platform/gnome/GnomeShellWorkspace.h"
+#include "platform/gnome/GnomeWindowList.h"
 #include "platform/kwin/KWinScriptWorkspace.h"
 #include "platform/kwin/KWinWindowList.h"
 #include "platform/wayland/WaylandIdleMonitor.h"
@@ -33,6 +36,10 @@ const DesktopSession& DesktopSession::shared() {
             auto toplevels = wayland::WlrToplevelList::shared();
             return DesktopSession{std::make_shared<WlrootsWorkspace>(toplevels), WaylandIdleMonitor::shared(),
                                   std::make_shared<wayland::WaylandWindowList>(toplevels)};
+        },
+        [] {
+            auto workspace = GnomeShellWorkspace::shared();
+            return DesktopSession{workspace, GnomeIdleMonitor::shared(), std::make_shared<GnomeWindowList>(workspace)};
         },
         [] {
             auto workspace = KWinScriptWorkspace::shared();

@@ -24,6 +24,7 @@ struct DesktopSession {
     // one, which reports nothing, and `known` stays false.
     static DesktopSession choose(const std::vector<Backend>& backends);
 
-    // X11, then wlroots compositors, then KWin; chosen once, on the main thread.
+    // X11, then wlroots compositors, then GNOME Shell, then KWin; chosen once, on the
+    // main thread.
     static const DesktopSession& shared();
 };

@@ -19,6 +19,9 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "the install failed"; }
 app=$prefix/bin/ORVELIN_Rurovod_Menu
 [ -x "$app" ] || fail "no program under the prefix"
+# The GNOME Shell extension, where the shell looks for extensions of the prefix.
+extension=$prefix/share/gnome-shell/extensions/rurovod-front-application@orvelin.com
+[ -f "$extension/metadata.json" ] && [ -f "$extension/extension.js" ] || fail "no GNOME Shell extension under the prefix"
 
 cat >"$ORVELIN_GROUP_CONTAINER/config_share.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>

@@ -73,3 +73,14 @@ if(TARGET orvelin_hanging_fs)
             $<TARGET_FILE:orvelin_hanging_fs>)
   set_tests_properties(statistics.hanging_mount_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
 endif()
+# The program under a headless GNOME Shell with its extension: Wayland and XWayland programs,
+# a sandboxed one, idle, lock, and the extension disabled and enabled again.
+add_test(NAME statistics.usage_gnome_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/usage_gnome_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE:orvelin_wayland_window> $<TARGET_FILE:orvelin_x11_window>)
+set_tests_properties(statistics.usage_gnome_end_to_end PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+# Firefox as a native Wayland client under a headless GNOME Shell with the extension.
+add_test(NAME statistics.browsers_gnome_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/browsers_gnome_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources
+          $<TARGET_FILE:orvelin_wayland_window>)
+set_tests_properties(statistics.browsers_gnome_end_to_end PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <csignal>
 #include <cstdio>
@@ -102,6 +103,27 @@ private:
     }
     QTemporaryDir dir_;
     std::map<std::string, std::pair<std::string, bool>> saved_;
+};
+
+// One environment variable set (or removed, for a null value) for a scope.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        saved_ = old ? std::optional<std::string>(old) : std::nullopt;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (saved_) setenv(name_.c_str(), saved_->c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> saved_;
 };
 
 }  // namespace testsupport

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 using testsupport::PrivateBus;
+using testsupport::ScopedEnvironment;
 using testsupport::waitUntil;
 
 namespace {
@@ -39,24 +40,6 @@ public:
     QString scriptPath;
     QString script;
     bool started = false;
-};
-
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        saved_ = old ? std::optional<std::string>(old) : std::nullopt;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnvironment() {
-        if (saved_) setenv(name_.c_str(), saved_->c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> saved_;
 };
 
 void call(QDBusConnection& from, const QString& service, const QString& method, const QVariantList& arguments) {
