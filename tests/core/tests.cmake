@@ -35,3 +35,13 @@ add_test(NAME core.status_item_tint_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/status_item_tint_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
 set_tests_properties(core.status_item_tint_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)
+# Another program on the session bus: a fake accessibility-bus launcher, a flood of Activate
+# calls, a reader of the item's properties.
+add_executable(orvelin_bus_peer ${CMAKE_CURRENT_LIST_DIR}/tools/BusPeer.cpp)
+target_link_libraries(orvelin_bus_peer PRIVATE Qt6::DBus)
+# An accessibility bus that accepts and never answers, named by the variable and handed out
+# on the session bus: the program starts, shows its popover, records and ends all the same.
+add_test(NAME core.silent_accessibility_bus_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/silent_accessibility_bus_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>
+          ${CMAKE_BINARY_DIR}/resources $<TARGET_FILE:orvelin_bus_peer>)
+set_tests_properties(core.silent_accessibility_bus_end_to_end PROPERTIES TIMEOUT 150 RUN_SERIAL TRUE)
