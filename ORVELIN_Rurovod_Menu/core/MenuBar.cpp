@@ -158,11 +158,12 @@ void MenuBar::setTint(const QColor& tint) {
 }
 
 void MenuBar::onActionClickItem() {
-    if (!statusItem_) return;
+    if (!statusItem_ || !clickPace_.admit(ClickPace::Clock::now())) return;
     didClickButtonItem_.send(StatusItemButton{statusItem_->geometry()});
 }
 
 void MenuBar::notifierActivated(QPoint position) {
+    if (!clickPace_.admit(ClickPace::Clock::now())) return;
     // 0, 0 is what hosts send when they know no position: the popover goes to the pointer.
     QRect at = position.isNull() ? QRect() : QRect(fromScreenPixels(position), QSize(1, 1));
     didClickButtonItem_.send(StatusItemButton{at});
