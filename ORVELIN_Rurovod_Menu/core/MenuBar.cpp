@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
+#include "core/CallBurstRelease.h"
 #include "core/Resources.h"
 #include "platform/dbus/StatusNotifierItem.h"
 #include "platform/x11/TrayColors.h"
@@ -94,6 +95,7 @@ void MenuBar::setupStatusItem() {
     notifierItem_ = std::make_unique<StatusNotifierItem>(bus, std::move(appearance));
     connect(notifierItem_.get(), &StatusNotifierItem::hostChanged, this, &MenuBar::hostChanged);
     connect(notifierItem_.get(), &StatusNotifierItem::activated, this, &MenuBar::notifierActivated);
+    new CallBurstRelease(notifierItem_.get());
     notifierItem_->start();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # 5 000 Activate calls on the status item from another connection, while two programs take
 # turns in front: the item's properties are answered within 100 ms throughout, every turn
-# is a row (in the order of the turns), and the program's memory is back within 5 MB after.
+# is a row (in the order of the turns), and the program's memory is back within 5 MB after,
+# also after 5 000 reads of all the item's properties.
 set -euo pipefail
 program=$1
 resources=$2
@@ -42,6 +43,12 @@ sleep 3
 rss_before=$(rss)
 rows_before=$(rows)
 last_before=$(sql "SELECT coalesce(max(id), 0) FROM stats_application")
+# The flood finds the popover open: the one call of the burst that acts closes it. An
+# opening costs the main thread what a person's click costs (tens of milliseconds, more on
+# a loaded machine), which the reads below would measure rather than the flood.
+activate
+wait_for find_popup 5 "Activate opened no popover"
+sleep 0.5
 
 "$peer" read "$service" 10 >"$work/read.out" 2>"$work/read.err" &
 reader=$!
@@ -60,9 +67,8 @@ slowest=$(cat "$work/read.out")
 log "slowest property read during the flood: $slowest ms"
 [ "$slowest" -le 100 ] || fail "a property read took $slowest ms during the flood"
 
-# A popover the flood left open is closed, as a person would.
 sleep 1.2
-if find_popup; then activate; wait_popup 0 "the popover left open did not close"; fi
+find_popup && fail "the burst left the popover open: it acted more than once"
 settle
 # The turns, as rows of the two programs: the popover, when the flood opened it, may split a
 # turn in two rows of the same program, never lose one.
@@ -75,4 +81,13 @@ sleep 3
 rss_after=$(rss)
 log "memory: $rss_before kB before the flood, $rss_after kB after"
 [ $((rss_after - rss_before)) -le 5120 ] || fail "the memory grew from $rss_before to $rss_after kB"
+
+# 5 000 reads of all the item's properties (its icon's pixels among them): each answered,
+# and their memory handed back.
+"$peer" flood "$service" 5000 GetAll >"$work/flood.out" 2>&1 || fail "the reads were not all answered: $(cat "$work/flood.out")"
+log "reads: $(cat "$work/flood.out")"
+sleep 3
+rss_reads=$(rss)
+log "memory: $rss_reads kB after the reads"
+[ $((rss_reads - rss_before)) -le 5120 ] || fail "the memory grew from $rss_before to $rss_reads kB with the reads"
 echo "activate flood: all checks passed ($((  $(rows) - rows_before )) rows)"

@@ -3,7 +3,9 @@
 //                          screen reader said to be on (so a toolkit's bridge connects to it)
 //   mute-launcher          owns org.a11y.Bus and takes every call without answering it (a
 //                          hung launcher)
-//   flood SERVICE COUNT    calls Activate on SERVICE's status-notifier item COUNT times without
+//   flood SERVICE COUNT [CALL]
+//                          calls Activate (or CALL: SecondaryActivate, ContextMenu, Scroll,
+//                          Get, GetAll) on SERVICE's status-notifier item COUNT times without
 //                          waiting between calls, then waits for every answer; prints the time
 //   read SERVICE SECONDS   reads the item's Id every 20 ms for SECONDS; prints the slowest
 //                          answer in ms, or "unanswered" when one did not come within 2 s
@@ -80,14 +82,32 @@ int muteLauncher() {
     return QCoreApplication::exec();
 }
 
-int flood(const QString& service, int count) {
+QDBusMessage floodCall(const QString& service, const QString& member) {
+    const QString item = QStringLiteral("org.kde.StatusNotifierItem");
+    const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+    if (member == QLatin1String("Get")) {
+        QDBusMessage call = itemCall(service, properties, member);
+        call << item << QStringLiteral("IconPixmap");
+        return call;
+    }
+    if (member == QLatin1String("GetAll")) {
+        QDBusMessage call = itemCall(service, properties, member);
+        call << item;
+        return call;
+    }
+    QDBusMessage call = itemCall(service, item, member);
+    if (member == QLatin1String("Scroll")) call << 120 << QStringLiteral("vertical");
+    else call << 640 << 300;
+    return call;
+}
+
+int flood(const QString& service, int count, const QString& member) {
     auto bus = QDBusConnection::sessionBus();
     QElapsedTimer timer;
     timer.start();
     int left = count, errors = 0;
     for (int i = 0; i < count; ++i) {
-        QDBusMessage call = itemCall(service, QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
-        call << 640 << 300;
+        QDBusMessage call = floodCall(service, member);
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 120000));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [&](QDBusPendingCallWatcher* done) {
             if (done->isError()) ++errors;
@@ -116,6 +136,8 @@ int read(const QString& service, int seconds) {
             std::printf("unanswered after %d reads: %s\n", reads, qPrintable(answer.errorMessage()));
             return 1;
         }
+        if (one.elapsed() > 50)
+            std::fprintf(stderr, "read at %lld ms took %lld ms\n", static_cast<long long>(run.elapsed()), static_cast<long long>(one.elapsed()));
         slowest = std::max(slowest, one.elapsed());
         ++reads;
         QThread::msleep(20);
@@ -133,9 +155,10 @@ int main(int argc, char** argv) {
     const QString mode = arguments.value(1);
     if (mode == QLatin1String("launcher") && arguments.size() == 3) return launcher(arguments[2]);
     if (mode == QLatin1String("mute-launcher") && arguments.size() == 2) return muteLauncher();
-    if (mode == QLatin1String("flood") && arguments.size() == 4) return flood(arguments[2], arguments[3].toInt());
+    if (mode == QLatin1String("flood") && (arguments.size() == 4 || arguments.size() == 5))
+        return flood(arguments[2], arguments[3].toInt(), arguments.value(4, QStringLiteral("Activate")));
     if (mode == QLatin1String("read") && arguments.size() == 4) return read(arguments[2], arguments[3].toInt());
-    std::fprintf(stderr, "usage: %s launcher ADDRESS | mute-launcher | flood SERVICE COUNT | read SERVICE SECONDS\n", argv[0]);
+    std::fprintf(stderr, "usage: %s launcher ADDRESS | mute-launcher | flood SERVICE COUNT [CALL] | read SERVICE SECONDS\n", argv[0]);
     return 2;
 }
 
