@@ -35,13 +35,14 @@ TEST(CallBurstRelease, HandsMemoryBackOnceABurstIsFollowedByQuiet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QObject item;
-        auto* release = new CallBurstRelease(&item, 200, 100);
+        // A quiet interval ten times the pieces' gap, so a loaded machine does not make one.
+        auto* release = new CallBurstRelease(&item, 200, 300);
         for (int calls : c.bursts) {
             deliverCalls(item, calls);
             testsupport::spinEventLoop(30);
         }
         EXPECT_EQ(release->releases(), c.releasesWhileComing);
-        testsupport::spinEventLoop(400);
+        testsupport::spinEventLoop(900);
         EXPECT_EQ(release->releases(), c.releasesAfterQuiet);
     }
 }
