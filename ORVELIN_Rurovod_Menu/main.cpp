@@ -1,6 +1,10 @@
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
+#include <semaphore.h>
+#include <thread>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,10 +19,25 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+sem_t terminating;
+
+// How long shut-down may take after a signal before the process ends without it: the main
+// thread may be held by another program (a bus call, a lock) just when the session ends.
+constexpr std::chrono::milliseconds kSignalEndBound{1500};
 
 void onTerminate(int) {
     char byte = 1;
     [[maybe_unused]] auto n = ::write(signalPipe[1], &byte, 1);
+    ::sem_post(&terminating);
+}
+
+// Needs nothing of the main thread: a signal ends the process within the bound, however
+// the main thread's shut-down goes.
+void endAfterSignal() {
+    while (::sem_wait(&terminating) != 0 && errno == EINTR) {
+    }
+    std::this_thread::sleep_for(kSignalEndBound);
+    ::_exit(0);
 }
 
 }  // namespace
@@ -51,9 +70,11 @@ int main(int argc, char** argv) {
 
     // SIGTERM, SIGINT and SIGHUP quit through the event loop, so shut-down runs as for
     // "quit". Caught from the very start: one that comes while the program is still
-    // starting waits in the pipe and ends the run cleanly once the loop turns.
-    const bool caught = ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+    // starting waits in the pipe and ends the run cleanly once the loop turns; in any case
+    // the process is gone kSignalEndBound after it.
+    const bool caught = ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0 && ::sem_init(&terminating, 0, 0) == 0;
     if (caught) {
+        std::thread(endAfterSignal).detach();
         struct sigaction action {};
         action.sa_handler = onTerminate;
         action.sa_flags = SA_RESTART;

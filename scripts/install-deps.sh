@@ -27,6 +27,8 @@ run_packages=(
   # libdbus: the tests' fake browser, and the reference the program's own D-Bus client is
   # checked against.
   libdbus-1-dev
+  # sd-bus (libsystemd): the accessibility bus asked with a bound before Qt's bridge may.
+  libsystemd-dev
   # Wayland sessions: the client library, the protocol files and their scanner, Qt's
   # Wayland platform plugin.
   libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "core/DebugPrint.h"
+#include "core/CallBurstRelease.h"
 #include "core/Resources.h"
 #include "platform/dbus/StatusNotifierItem.h"
 #include "platform/x11/TrayColors.h"
@@ -97,6 +98,7 @@ void MenuBar::setupStatusItem() {
     notifierItem_ = std::make_unique<StatusNotifierItem>(bus, std::move(appearance));
     connect(notifierItem_.get(), &StatusNotifierItem::hostChanged, this, &MenuBar::hostChanged);
     connect(notifierItem_.get(), &StatusNotifierItem::activated, this, &MenuBar::notifierActivated);
+    new CallBurstRelease(notifierItem_.get());
     notifierItem_->start();
 }
 
@@ -167,11 +169,12 @@ void MenuBar::setTint(const QColor& tint) {
 }
 
 void MenuBar::onActionClickItem() {
-    if (!statusItem_) return;
+    if (!statusItem_ || !clickPace_.admit(ClickPace::Clock::now())) return;
     didClickButtonItem_.send(StatusItemButton{statusItem_->geometry()});
 }
 
 void MenuBar::notifierActivated(QPoint position) {
+    if (!clickPace_.admit(ClickPace::Clock::now())) return;
     // 0, 0 is what hosts send when they know no position: the popover goes to the pointer.
     QRect at = position.isNull() ? QRect() : QRect(fromScreenPixels(position), QSize(1, 1));
     didClickButtonItem_.send(StatusItemButton{at});

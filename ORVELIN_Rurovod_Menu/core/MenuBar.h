@@ -4,6 +4,7 @@
 #include <QSystemTrayIcon>
 #include <memory>
 
+#include "core/ClickPace.h"
 #include "core/IMenuBar.h"
 
 class StatusNotifierItem;
@@ -48,5 +49,6 @@ private:
     std::unique_ptr<StatusNotifierItem> notifierItem_;
     std::unique_ptr<x11::TrayColors> trayColors_;
     QColor tint_{0xF2, 0xF2, 0xF2};
+    ClickPace clickPace_;
     combine::PassthroughSubject<StatusItemButton> didClickButtonItem_;
 };

@@ -46,3 +46,18 @@ add_test(NAME core.file_modes_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/file_modes_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>)
 set_tests_properties(core.file_modes_end_to_end PROPERTIES
   ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)
+# Another program on the session bus: a fake accessibility-bus launcher, a flood of Activate
+# calls, a reader of the item's properties.
+add_executable(orvelin_bus_peer ${CMAKE_CURRENT_LIST_DIR}/tools/BusPeer.cpp)
+target_link_libraries(orvelin_bus_peer PRIVATE Qt6::DBus)
+# An accessibility bus that accepts and never answers, named by the variable and handed out
+# on the session bus: the program starts, shows its popover, records and ends all the same.
+add_test(NAME core.silent_accessibility_bus_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/silent_accessibility_bus_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>
+          ${CMAKE_BINARY_DIR}/resources $<TARGET_FILE:orvelin_bus_peer>)
+set_tests_properties(core.silent_accessibility_bus_end_to_end PROPERTIES TIMEOUT 150 RUN_SERIAL TRUE)
+# 5 000 Activate calls from another connection while two programs take turns in front.
+add_test(NAME core.activate_flood_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/activate_flood_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>
+          ${CMAKE_BINARY_DIR}/resources $<TARGET_FILE:orvelin_bus_peer>)
+set_tests_properties(core.activate_flood_end_to_end PROPERTIES TIMEOUT 150 RUN_SERIAL TRUE)
