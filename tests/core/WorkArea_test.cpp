@@ -31,3 +31,22 @@ TEST(WorkAreaFromCompositor, KWinsAreaInQtsCoordinates) {
         EXPECT_EQ(WorkArea::fromCompositor(c.geometry, c.ratio, c.screens), c.expected);
     }
 }
+
+TEST(WorkAreaFromSway, TheFreeAreaOfTheMonitorInQtsCoordinates) {
+    const std::vector<QRect> areas{QRect(0, 23, 1280, 777), QRect(1280, 0, 1920, 1050)};
+    struct Case {
+        const char* name;
+        QRect geometry;
+        qreal ratio;
+        std::optional<QRect> expected;
+    } cases[] = {
+        {"bar at the top of the first output", QRect(0, 0, 1280, 800), 1, QRect(0, 23, 1280, 777)},
+        {"bar at the bottom of the second", QRect(1280, 0, 1920, 1080), 1, QRect(1280, 0, 1920, 1050)},
+        {"Qt at scale 2 on the second", QRect(1280, 0, 960, 540), 2, QRect(1280, 0, 960, 525)},
+        {"an output Sway did not report", QRect(3200, 0, 800, 600), 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WorkArea::fromSway(c.geometry, c.ratio, areas), c.expected);
+    }
+}
