@@ -35,7 +35,8 @@ std::optional<QRect> fromSway(const QRect& geometry, qreal ratio, const std::vec
     return std::nullopt;
 }
 
-std::optional<QRect> fromCompositor(const QRect& geometry, qreal ratio, const std::vector<KWinWorkArea::Screen>& screens) {
+std::optional<QRect> fromCompositor(const QRect& geometry, qreal ratio, const std::vector<KWinWorkArea::Screen>& screens,
+                                    const std::vector<QRect>& docks) {
     const QPoint origin = geometry.topLeft();
     const QRect pixels(origin, geometry.size() * ratio);
     for (const auto& screen : screens) {
@@ -49,7 +50,11 @@ std::optional<QRect> fromCompositor(const QRect& geometry, qreal ratio, const st
         const QRect& area = screen.workArea;
         const QRect areaPixels(QPoint(qRound(area.x() * scale), qRound(area.y() * scale)),
                                QSize(qRound(area.width() * scale), qRound(area.height() * scale)));
-        return fromPixels(origin, ratio, areaPixels);
+        std::vector<QRect> dockPixels;
+        for (const QRect& d : docks)
+            dockPixels.emplace_back(QPoint(qRound(d.x() * scale), qRound(d.y() * scale)),
+                                    QSize(qRound(d.width() * scale), qRound(d.height() * scale)));
+        return fromPixels(origin, ratio, x11::workAreaOf(areaPixels, pixels.size(), {}, dockPixels));
     }
     return std::nullopt;
 }
@@ -59,7 +64,8 @@ QRect of(const QScreen* screen) {
     QRect available = screen->availableGeometry();
     const QRect geometry = screen->geometry();
     const qreal ratio = screen->devicePixelRatio();
-    if (auto reported = fromCompositor(geometry, ratio, KWinWorkArea::shared().screens()))
+    const auto& kwin = KWinWorkArea::shared();
+    if (auto reported = fromCompositor(geometry, ratio, kwin.screens(), kwin.docks()))
         available = available.intersected(*reported);
     auto& sway = wayland::SwayWorkArea::shared();
     if (auto reported = fromSway(geometry, ratio, sway.areas())) available = available.intersected(*reported);

@@ -22,7 +22,9 @@ QRect of(const QScreen* screen);
 QRect at(const QPoint& point);
 // The work area KWin reported for the monitor of that geometry (Qt's coordinates, with
 // the monitor's pixel ratio), in Qt's coordinates; none when no report matches it.
-std::optional<QRect> fromCompositor(const QRect& geometry, qreal ratio, const std::vector<KWinWorkArea::Screen>& screens);
+// A panel that floats off the edge reaches past KWin's area: the docks cut it as well.
+std::optional<QRect> fromCompositor(const QRect& geometry, qreal ratio, const std::vector<KWinWorkArea::Screen>& screens,
+                                    const std::vector<QRect>& docks = {});
 // The free area Sway reported inside that monitor (its workspace), in Qt's coordinates.
 std::optional<QRect> fromSway(const QRect& geometry, qreal ratio, const std::vector<QRect>& areas);
 

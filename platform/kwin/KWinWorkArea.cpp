@@ -14,6 +14,7 @@ const QString kInterface = QStringLiteral("com.orvelin.RurovodMenu.KWinWorkArea"
 const QString kPluginName = QStringLiteral("orvelin-work-area");
 constexpr qsizetype kMaxReport = 4096;
 constexpr qsizetype kMaxScreens = 16;
+constexpr qsizetype kMaxDocks = 64;
 constexpr int kMaxCoordinate = 1 << 20;
 
 // Plasma 6 has outputs and desktop objects, Plasma 5 screen and desktop numbers; the
@@ -31,6 +32,11 @@ function report() {
     } else {
         for (var n = 0; n < workspace.numScreens; ++n)
             lines.push(line(workspace.clientArea(KWin.ScreenArea, n, desktop), workspace.clientArea(KWin.MaximizeArea, n, desktop)));
+    }
+    var all = workspace.windowList ? workspace.windowList() : workspace.clientList();
+    for (var i = 0; i < all.length; ++i) {
+        var f = all[i].frameGeometry;
+        if (all[i].dock && f) lines.push(["dock", f.x, f.y, f.width, f.height].join(" "));
     }
     callDBus(service, path, iface, "workAreasChanged", lines.join("\n"));
 }
@@ -104,32 +110,40 @@ void KWinWorkArea::unloadScript() {
     script_.remove();
 }
 
-std::vector<KWinWorkArea::Screen> KWinWorkArea::parse(const QString& report) {
+KWinWorkArea::Report KWinWorkArea::parse(const QString& report) {
     if (report.size() > kMaxReport) return {};
-    std::vector<Screen> screens;
+    Report parsed;
     for (const auto& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (static_cast<qsizetype>(screens.size()) >= kMaxScreens) return {};
-        const auto fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() != 8) return {};
+        auto fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool dock = !fields.isEmpty() && fields.front() == QLatin1String("dock");
+        if (dock) fields.removeFirst();
+        if (fields.size() != (dock ? 4 : 8)) return {};
         int values[8];
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < fields.size(); ++i) {
             bool valid = false;
             // KWin 6 gives its rectangles as reals; a work area lies on whole pixels.
             const double value = fields[i].toDouble(&valid);
             if (!valid || value < -kMaxCoordinate || value > kMaxCoordinate) return {};
             values[i] = qRound(value);
         }
+        if (dock) {
+            if (static_cast<qsizetype>(parsed.docks.size()) >= kMaxDocks) return {};
+            parsed.docks.emplace_back(values[0], values[1], values[2], values[3]);
+            continue;
+        }
+        if (static_cast<qsizetype>(parsed.screens.size()) >= kMaxScreens) return {};
         Screen screen{QRect(values[0], values[1], values[2], values[3]), QRect(values[4], values[5], values[6], values[7])};
         if (screen.geometry.isEmpty() || screen.workArea.isEmpty() || !screen.geometry.contains(screen.workArea)) return {};
-        screens.push_back(screen);
+        parsed.screens.push_back(screen);
     }
-    return screens;
+    if (parsed.screens.empty()) return {};
+    return parsed;
 }
 
 void KWinWorkArea::workAreasChanged(const QString& report) {
     if (!calledFromDBus() || message().service() != kwinOwner_) return;
-    auto screens = parse(report);
-    if (screens.empty() || screens == screens_) return;
-    screens_ = std::move(screens);
+    auto parsed = parse(report);
+    if (parsed.screens.empty() || parsed == report_) return;
+    report_ = std::move(parsed);
     emit changed();
 }

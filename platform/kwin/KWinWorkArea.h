@@ -26,13 +26,21 @@ public:
         bool operator==(const Screen&) const = default;
     };
 
+    struct Report {
+        std::vector<Screen> screens;
+        std::vector<QRect> docks;  // the panels' windows, which may reach past the area
+        bool operator==(const Report&) const = default;
+    };
+
     explicit KWinWorkArea(QDBusConnection session = QDBusConnection::sessionBus());
     ~KWinWorkArea() override;
 
-    const std::vector<Screen>& screens() const { return screens_; }
+    const std::vector<Screen>& screens() const { return report_.screens; }
+    const std::vector<QRect>& docks() const { return report_.docks; }
     // The script's report: one "x y width height x y width height" line per screen, its
-    // geometry and then its work area. Nothing when any line is malformed.
-    static std::vector<Screen> parse(const QString& report);
+    // geometry and then its work area, and one "dock x y width height" line per panel.
+    // Nothing when any line is malformed.
+    static Report parse(const QString& report);
 
     static KWinWorkArea& shared();
 
@@ -50,5 +58,5 @@ private:
     QString kwinOwner_;
     QTemporaryFile script_;
     bool loaded_ = false;
-    std::vector<Screen> screens_;
+    Report report_;
 };

@@ -13,6 +13,7 @@ TEST(WorkAreaFromCompositor, KWinsAreaInQtsCoordinates) {
         qreal ratio;
         std::vector<Screen> screens;
         std::optional<QRect> expected;
+        std::vector<QRect> docks = {};
     } cases[] = {
         {"first monitor, panel at the bottom", QRect(0, 0, 1280, 800), 1, two, QRect(0, 0, 1280, 756)},
         {"second monitor, panel at the top", QRect(1280, 0, 1366, 768), 1, two, QRect(1280, 44, 1366, 724)},
@@ -23,12 +24,14 @@ TEST(WorkAreaFromCompositor, KWinsAreaInQtsCoordinates) {
         // KWin at scale 1 on a 2560x1600 monitor, Qt told to scale by 2.
         {"Qt alone at scale 2", QRect(0, 0, 1280, 800), 2,
          {{QRect(0, 0, 2560, 1600), QRect(0, 88, 2560, 1512)}}, QRect(0, 44, 1280, 756)},
+        {"a floating panel above KWin's area", QRect(0, 0, 1280, 800), 1, two, QRect(0, 0, 1280, 750),
+         {QRect(8, 750, 1264, 50)}},
         {"a monitor KWin did not report", QRect(2646, 0, 800, 600), 1, two, std::nullopt},
         {"no report yet", QRect(0, 0, 1280, 800), 1, {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WorkArea::fromCompositor(c.geometry, c.ratio, c.screens), c.expected);
+        EXPECT_EQ(WorkArea::fromCompositor(c.geometry, c.ratio, c.screens, c.docks), c.expected);
     }
 }
 

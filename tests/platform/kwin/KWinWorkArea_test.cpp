@@ -51,6 +51,7 @@ TEST(KWinWorkAreaParse, ReportsOfOneOrMoreScreensAndMalformedOnes) {
         const char* name;
         QString report;
         std::vector<Screen> expected;
+        std::vector<QRect> docks = {};
     } cases[] = {
         {"panel at the bottom", "0 0 1280 800 0 0 1280 756\n",
          {{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 756)}}},
@@ -58,6 +59,10 @@ TEST(KWinWorkAreaParse, ReportsOfOneOrMoreScreensAndMalformedOnes) {
          {{QRect(0, 0, 1280, 800), QRect(0, 44, 1280, 756)}}},
         {"two screens, a side panel on the second", "0 0 1280 800 0 0 1280 800\n1280 0 1366 768 1328 0 1318 768",
          {{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800)}, {QRect(1280, 0, 1366, 768), QRect(1328, 0, 1318, 768)}}},
+        {"a floating panel at the bottom", "0 0 1280 800 0 0 1280 766\ndock 8 750 1264 50",
+         {{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 766)}}, {QRect(8, 750, 1264, 50)}},
+        {"a dock line without its height", "0 0 1280 800 0 0 1280 766\ndock 8 750 1264", {}},
+        {"docks without a screen", "dock 8 750 1264 50", {}},
         {"a field missing", "0 0 1280 800 0 0 1280", {}},
         {"not a number", "0 0 1280 800 0 0 wide 756", {}},
         {"a work area outside its screen", "0 0 1280 800 0 0 1280 900", {}},
@@ -68,7 +73,9 @@ TEST(KWinWorkAreaParse, ReportsOfOneOrMoreScreensAndMalformedOnes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(KWinWorkArea::parse(c.report), c.expected);
+        const auto parsed = KWinWorkArea::parse(c.report);
+        EXPECT_EQ(parsed.screens, c.expected);
+        EXPECT_EQ(parsed.docks, c.docks);
     }
 }
 
