@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "core/WorkArea.h"
+#include "platform/wayland/WlrToplevelList.h"
 
 // The popup window: frameless, closed by Qt when the user clicks outside it. Bypassing
 // the window manager, its activation sets the input focus itself: a window manager
@@ -69,9 +70,21 @@ QPoint placeUnder(const QRect& anchor, const QSize& size) {
     return {x, y};
 }
 
+// A wlroots compositor (Sway) puts back at once any X input focus that it did not give
+// itself, and it gives none to an override-redirect popup. Qt closes every popup of an
+// application that loses the focus, so a popup that takes the focus, or that lets go of
+// the keyboard grab Qt took for it (its only focus there), is closed as soon as it shows.
+bool onWlrootsCompositor() {
+    static const bool focuses = QGuiApplication::platformName() == QLatin1String("xcb") &&
+                                !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                                wayland::WlrToplevelList::shared()->isSupported();
+    return focuses;
+}
+
 }  // namespace
 
 Popover::Popover() {
+    WorkArea::follow();
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Popover::focusWindowChanged);
 }
 
@@ -98,6 +111,7 @@ void Popover::show(const StatusItemButton& button, QWidget* contentViewControlle
         popover_->hide();
     }
     popover_ = std::make_unique<PopoverWindow>(*this);
+    popover_->setAttribute(Qt::WA_ShowWithoutActivating, onWlrootsCompositor());
     hadFocus_ = false;
     // Qt grabs the keyboard for the first popup it opens, and again for the popover when
     // a popup over it (a card's details) closes; each grab is let go at once.
@@ -111,7 +125,7 @@ void Popover::show(const StatusItemButton& button, QWidget* contentViewControlle
         if (!window || window != popover_.get()) return;
         window->move(placeUnder(anchor, window->sizeHint()));
         window->show();
-        window->activateWindow();
+        if (!window->testAttribute(Qt::WA_ShowWithoutActivating)) window->activateWindow();
         releaseKeyboardGrab();
     });
     isShowing_ = true;
@@ -137,6 +151,9 @@ bool Popover::eventFilter(QObject* watched, QEvent* event) {
 
 void Popover::releaseKeyboardGrab() {
     if (!popover_ || !popover_->isVisible()) return;
+    // Under a wlroots compositor the grab is all the focus the popup has: let go, it
+    // leaves the application without focus, and Qt closes the popup.
+    if (onWlrootsCompositor()) return;
     // The pointer grab stays: it is how a click outside the popup closes it.
     for (QWidget* popup : {QApplication::activePopupWidget(), static_cast<QWidget*>(popover_.get())})
         if (popup && popup->windowHandle()) popup->windowHandle()->setKeyboardGrabEnabled(false);

@@ -14,6 +14,9 @@ class QWindow;
 // status item in that second closes instead of opening. The popup takes the keyboard
 // focus, never a keyboard grab: when another window becomes active (alt+Tab, a window a
 // program raises) the focus leaves it, and that closes it the way a click outside does.
+// On XWayland under a wlroots compositor (Sway), which lets no client set the focus, it
+// keeps the keyboard grab instead and asks for no focus. Its place is inside the work
+// area of the item's monitor (core/WorkArea).
 class Popover : public QObject, public IPopover {
     Q_OBJECT
 public:

@@ -87,6 +87,12 @@ std::optional<std::vector<SwayWindow>> swayWindowsOfTree(const std::string& json
 }
 
 std::optional<std::vector<SwayWindow>> swayWindows(const std::string& socketPath) {
+    auto reply = swayRequest(kGetTree, socketPath);
+    if (!reply) return std::nullopt;
+    return swayWindowsOfTree(*reply);
+}
+
+std::optional<std::string> swayRequest(std::uint32_t type, const std::string& socketPath) {
     std::string path = socketPath;
     if (path.empty()) {
         const char* env = std::getenv("SWAYSOCK");
@@ -105,15 +111,15 @@ std::optional<std::vector<SwayWindow>> swayWindows(const std::string& socketPath
     auto deadline = std::chrono::steady_clock::now() + kTimeOut;
     char header[14];
     std::memcpy(header, kMagic, 6);
-    std::uint32_t fields[2] = {0, kGetTree};
+    std::uint32_t fields[2] = {0, type};
     std::memcpy(header + 6, fields, sizeof(fields));
     if (!transfer(socket.fd(), header, sizeof(header), true, deadline)) return std::nullopt;
     if (!transfer(socket.fd(), header, sizeof(header), false, deadline)) return std::nullopt;
     std::memcpy(fields, header + 6, sizeof(fields));
-    if (std::memcmp(header, kMagic, 6) != 0 || fields[1] != kGetTree || fields[0] > kMaxReply) return std::nullopt;
+    if (std::memcmp(header, kMagic, 6) != 0 || fields[1] != type || fields[0] > kMaxReply) return std::nullopt;
     std::string reply(fields[0], '\0');
     if (!transfer(socket.fd(), reply.data(), reply.size(), false, deadline)) return std::nullopt;
-    return swayWindowsOfTree(reply);
+    return reply;
 }
 
 }  // namespace wayland

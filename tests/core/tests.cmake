@@ -61,3 +61,10 @@ add_test(NAME core.activate_flood_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/activate_flood_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>
           ${CMAKE_BINARY_DIR}/resources $<TARGET_FILE:orvelin_bus_peer>)
 set_tests_properties(core.activate_flood_end_to_end PROPERTIES TIMEOUT 150 RUN_SERIAL TRUE)
+# The item in Sway's own bar, at the top and at the bottom, clicked for real.
+foreach(position top bottom)
+  add_test(NAME core.tray_sway_swaybar_${position}_end_to_end
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tray_sway_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> swaybar ${position})
+  set_tests_properties(core.tray_sway_swaybar_${position}_end_to_end PROPERTIES
+    ENVIRONMENT "ORVELIN_RESOURCES=${CMAKE_BINARY_DIR}/resources" TIMEOUT 150 RUN_SERIAL TRUE)
+endforeach()

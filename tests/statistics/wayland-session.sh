@@ -109,3 +109,74 @@ print('focus $1 among ' + all.length + ' windows');
 for (var i = 0; i < all.length; ++i) if (String(all[i].resourceClass) === '$1') {
   if ('activeWindow' in workspace) workspace.activeWindow = all[i]; else workspace.activeClient = all[i]; }"
 }
+
+# start_shared_bus: a session bus that the compositor's user may join too (its bar hosts
+# the status items), in the scratch folder; sets DBUS_SESSION_BUS_ADDRESS.
+start_shared_bus() {
+  chmod 755 "$work"
+  cat >"$work/bus.conf" <<CONF
+<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow user="*"/><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+CONF
+  dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=3 3>"$work/bus.address" >/dev/null 2>&1 &
+  DBUS_PID=$!
+  wait_for '[ -s "$work/bus.address" ]' 30 "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# start_sway_desktop BAR POSITION: Sway as a user would see it, in a window of the
+# script's X server (its pointer and keyboard are Sway's), with XWayland and a bar (swaybar
+# or waybar, whose tray is the status-notifier host) at the top or bottom. Sets
+# APP_DISPLAY (the XWayland display the program runs on), WAYLAND_DISPLAY, SWAYSOCK,
+# XDG_SESSION_TYPE and the program's own runtime folder.
+start_sway_desktop() {
+  make_runtime_dir for-nobody
+  start_shared_bus
+  local bar="bar {
+  position $2
+}"
+  if [ "$1" = waybar ]; then
+    mkdir -p "$work/waybar"
+    cat >"$work/waybar/config" <<CONF
+{ "layer": "top", "position": "$2", "height": 30, "modules-left": ["sway/workspaces"], "modules-right": ["tray"],
+  "tray": { "icon-size": 22, "spacing": 4 } }
+CONF
+    printf '* { font-family: sans-serif; font-size: 13px; }\nwindow#waybar { background: #2b303b; color: #ffffff; }\n' >"$work/waybar/style.css"
+    # Started as its users start it, rather than as Sway's bar.
+    bar="exec waybar -c $work/waybar/config -s $work/waybar/style.css >$work/waybar.log 2>&1"
+    : >"$work/waybar.log"
+    chmod 666 "$work/waybar.log"
+  fi
+  : >"$work/xwayland-display"
+  chmod 666 "$work/xwayland-display"
+  cat >"$work/sway.conf" <<CONF
+xwayland force
+output X11-1 resolution 1280x800 position 0 0
+$bar
+exec sh -c 'xhost +si:localuser:$(id -un) >/dev/null; echo \$DISPLAY >$work/xwayland-display'
+CONF
+  chmod 644 "$work/sway.conf"
+  WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS \
+    XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR as_compositor_user sway -c "$work/sway.conf" >"$work/sway.log" 2>&1
+  wait_for '[ -s "$work/xwayland-display" ] && ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock >/dev/null 2>&1' 30 "Sway did not start"
+  APP_DISPLAY=$(head -n1 "$work/xwayland-display")
+  export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/wayland-1 XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway
+  SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock | head -1)
+  export SWAYSOCK
+  export XDG_RUNTIME_DIR=$work/client-runtime
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # Sway's window on the script's X server, where the pointer and keys are given: the
+  # output's size, at its place on the screen.
+  local at=""
+  for _ in $(seq 1 100); do
+    at=$(xwininfo -root -tree 2>/dev/null | grep -o '1280x800+[-0-9]*+[-0-9]* *+[-0-9]*+[-0-9]*' | head -1 || true)
+    [ -n "$at" ] && break
+    sleep 0.1
+  done
+  [ -n "$at" ] || fail "no window of Sway on the X server"
+  at=${at##* +}
+  desktop_x=${at%%+*} desktop_y=${at#*+}
+}
