@@ -70,6 +70,54 @@ TEST_F(DesktopEntryIndexTest, FindsTheEntryByWindowClassThenExecutableThenFileNa
     }
 }
 
+// Entries in subfolders by their desktop-file ids, the first of equal ids by folder order,
+// and what hides an entry or keeps it.
+TEST_F(DesktopEntryIndexTest, EntriesAreKnownByTheirDesktopFileIds) {
+    const std::string app = "[Desktop Entry]\nType=Application\n";
+    write("user/wine/Programs", "Notepad++.desktop", app + "Exec=env WINEPREFIX=/w wine notepad++.exe\nStartupWMClass=notepad++.exe\n");
+    write("user", "vendor-tool.desktop", app + "Exec=/opt/vendor/tool-user\n");
+    write("system/vendor", "tool.desktop", app + "Exec=/opt/vendor/tool-system\n");  // id vendor-tool.desktop
+    write("system/vendor", "other.desktop", app + "Exec=/opt/vendor/other\n");
+    write("system", "myapp.desktop", app + "Exec=\"/opt/My App/bin/myapp\" %U\nIcon=myapp\n");
+    write("system", "helper.desktop", app + "Exec=helper-daemon\nNoDisplay=true\n");
+    write("user", "removed.desktop", app + "Exec=removed\nHidden=true\n");
+    write("system", "removed.desktop", app + "Exec=removed\n");
+    write("system", "uninstalled.desktop", app + "Exec=ghost-tool\nTryExec=/nonexistent/ghost-tool\n");
+    write("system", "grouped.desktop", "[Other Group]\nType=Application\nExec=grouped\n[Desktop Entry]\nType=Application\n");
+    DesktopEntryIndex index({folder("user"), folder("system")});
+    struct Case {
+        const char* name;
+        const char* klass;
+        const char* exe;
+        const char* entry;
+    };
+    const std::vector<Case> cases = {
+        {"in a subfolder, by its program", "", "/usr/bin/wine", "user/wine/Programs/Notepad++.desktop"},
+        {"in a subfolder, by its window class", "notepad++.exe", "", "user/wine/Programs/Notepad++.desktop"},
+        {"in a subfolder, by its id", "wine-Programs-Notepad++", "", "user/wine/Programs/Notepad++.desktop"},
+        {"an id the earlier folder has too", "", "/opt/vendor/tool-system", ""},
+        {"the earlier folder's entry of that id", "", "/opt/vendor/tool-user", "user/vendor-tool.desktop"},
+        {"another entry of that subfolder", "", "/opt/vendor/other", "system/vendor/other.desktop"},
+        {"a quoted program with a space", "", "/opt/My App/bin/myapp", "system/myapp.desktop"},
+        {"an entry not shown in menus", "", "/usr/bin/helper-daemon", "system/helper.desktop"},
+        {"an id deleted by an earlier Hidden entry", "", "/usr/bin/removed", ""},
+        {"an entry whose TryExec is missing", "", "/usr/bin/ghost-tool", ""},
+        {"an entry whose first group is another", "", "/usr/bin/grouped", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(found(index, "", c.klass, c.exe), c.entry);
+    }
+    auto byId = index.findByAppId("wine-Programs-Notepad++", {});
+    ASSERT_TRUE(byId.has_value());
+    EXPECT_EQ(byId->id, "wine-Programs-Notepad++.desktop");
+
+    // A change in a subfolder is seen by a kept index.
+    write("user/wine/Programs", "Paint.desktop", app + "Exec=wine mspaint.exe\nStartupWMClass=mspaint.exe\n");
+    index.refresh();
+    EXPECT_EQ(found(index, "", "mspaint.exe", ""), "user/wine/Programs/Paint.desktop");
+}
+
 TEST(ApplicationIcon, LargestSizeOfAnIconFileAndNoneForUnknownNames) {
     QTemporaryDir dir;
     QString path = dir.filePath("app.png");
