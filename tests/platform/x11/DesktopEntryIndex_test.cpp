@@ -296,6 +296,46 @@ TEST(ApplicationIcon, TheIconThemeGivesItsLargestRegularFilePassingOverWhatIsPla
     EXPECT_EQ(size, QSize(32, 32));
 }
 
+// A theme's folders and the themes it inherits are names below the icon folders: one that
+// leads up and out of them is passed over, and the theme's other folders still count.
+TEST(ApplicationIcon, ThemeFoldersAndInheritedThemesNeverLeadOutOfTheIconFolders) {
+    testsupport::ScopedHome home;
+    const std::string system = home.path("system");
+    ScopedVariable dataDirs("XDG_DATA_DIRS", system);
+    auto icon = [](const std::string& path, int size) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        QImage(size, size, QImage::Format_ARGB32).save(QString::fromStdString(path), "PNG");
+    };
+    // Outside every icon folder: an icon, and an index that a theme named ".." would be.
+    icon(system + "/elsewhere/apps/secret.png", 64);
+    writeFile(system + "/index.theme", "[Icon Theme]\nName=Up\nDirectories=elsewhere/apps\n[elsewhere/apps]\nSize=64\n");
+    icon(system + "/icons/plain/16x16/apps/secret.png", 16);
+    icon(system + "/icons/evil/16x16/apps/secret.png", 16);
+    struct Case {
+        const char* name;
+        const char* directories;
+        const char* inherits;
+        std::optional<QSize> size;
+    };
+    const std::vector<Case> cases = {
+        {"a folder up out of the theme", "../../elsewhere/apps", "", std::nullopt},
+        {"a folder that goes up inside its name", "16x16/../../../elsewhere/apps", "", std::nullopt},
+        {"an absolute folder", "/elsewhere/apps", "", std::nullopt},
+        {"an inherited theme up out of the icon folders", "none/apps", "..", std::nullopt},
+        {"an inherited theme given as a path", "none/apps", "../icons/plain", std::nullopt},
+        {"a refused folder beside a good one", "../../elsewhere/apps,16x16/apps", "", QSize(16, 16)},
+        {"a refused theme beside a good one", "none/apps", "..,plain", QSize(16, 16)},
+    };
+    writeFile(system + "/icons/plain/index.theme", "[Icon Theme]\nName=Plain\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(system + "/icons/evil/index.theme", std::string("[Icon Theme]\nName=Evil\nDirectories=") +
+                                                           c.directories + "\nInherits=" + c.inherits + "\n");
+        auto image = applicationIcon("secret", "evil");
+        EXPECT_EQ(image ? std::optional<QSize>(image->size()) : std::nullopt, c.size);
+    }
+}
+
 TEST(DesktopEntryIndexPaths, ADataHomeAndIconPathsWithNonUtf8BytesAreRead) {
     testsupport::ScopedHome home;
     const std::string data = home.path() + "/data-\xff\xfe-caf\xe9";
