@@ -14,6 +14,7 @@
 
 #include "platform/browsers/BrowserExecutables.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/files/XdgFolders.h"
 #include "platform/procfs/ProcessExecutable.h"
 
 namespace atspi {
@@ -204,9 +205,9 @@ std::optional<std::string> stringOf(const Reply& reply) {
 
 std::string sessionBusAddress() {
     if (const char* variable = std::getenv("DBUS_SESSION_BUS_ADDRESS"); variable && *variable) return variable;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/') return {};
-    std::string socket = std::string(runtime) + "/bus";
+    std::optional<std::string> runtime = xdg::runtimeDir();
+    if (!runtime) return {};
+    std::string socket = *runtime + "/bus";
     struct stat info {};
     if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
     return "unix:path=" + socket;

@@ -15,6 +15,7 @@
 
 #include "platform/files/HomeFolder.h"
 #include "platform/files/RegularFile.h"
+#include "platform/files/XdgFolders.h"
 #include "platform/strings/Strings.h"
 
 #include "platform/x11/SandboxFolders.h"
@@ -157,13 +158,9 @@ std::optional<ThemeIndex> readThemeIndex(const std::string& path) {
 
 std::vector<std::string> iconBases() {
     std::vector<std::string> bases;
-    std::string home = files::homeFolder();
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome) bases.push_back(std::string(dataHome) + "/icons");
-    else if (!home.empty()) bases.push_back(home + "/.local/share/icons");
-    if (!home.empty()) bases.push_back(home + "/.icons");
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    for (const auto& dir : split(dirs && *dirs ? dirs : "/usr/local/share:/usr/share", ':')) bases.push_back(dir + "/icons");
+    if (std::string dataHome = xdg::dataHome(); !dataHome.empty()) bases.push_back(dataHome + "/icons");
+    if (std::string home = files::homeFolder(); !home.empty()) bases.push_back(home + "/.icons");
+    for (const std::string& dir : xdg::dataDirs()) bases.push_back(dir + "/icons");
     return bases;
 }
 

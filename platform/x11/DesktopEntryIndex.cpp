@@ -7,7 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "platform/files/HomeFolder.h"
+#include "platform/files/XdgFolders.h"
 #include "platform/files/RegularFile.h"
 #include "platform/strings/Strings.h"
 #include "platform/x11/DesktopEntryFormat.h"
@@ -18,11 +18,6 @@ namespace {
 // Entries with every translation run to tens of kilobytes; beyond this is not an entry.
 constexpr std::size_t kMaxEntryBytes = 1 << 20;
 constexpr std::string_view kSuffix = ".desktop";
-
-std::string envOr(const char* name, const std::string& fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::string(value) : fallback;
-}
 
 std::string folded(std::string_view text) {
     std::string out(text);
@@ -79,20 +74,10 @@ std::optional<DesktopEntryIndex::Entry> parse(const std::string& path, std::stri
 }  // namespace
 
 std::vector<std::string> DesktopEntryIndex::defaultFolders() {
-    std::string home = files::homeFolder();
     std::vector<std::string> folders;
-    std::string dataHome = envOr("XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
+    std::string dataHome = xdg::dataHome();
     if (!dataHome.empty()) folders.push_back(dataHome + "/applications");
-    std::string_view dirs = std::getenv("XDG_DATA_DIRS") && *std::getenv("XDG_DATA_DIRS")
-                                ? std::string_view(std::getenv("XDG_DATA_DIRS"))
-                                : std::string_view("/usr/local/share:/usr/share");
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string_view::npos) end = dirs.size();
-        if (end > start) folders.push_back(std::string(dirs.substr(start, end - start)) + "/applications");
-        start = end + 1;
-    }
+    for (const std::string& dir : xdg::dataDirs()) folders.push_back(dir + "/applications");
     // Flatpak's and Snap's exports, searched like the others also where the session's
     // XDG_DATA_DIRS does not name them; a folder already listed keeps its place.
     for (const auto& folder : {sandboxfolders::flatpakUserInstallation() + "/exports/share/applications",
