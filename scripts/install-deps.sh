@@ -25,7 +25,7 @@ run_packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-xinput-dev libxcb-res0-dev libxcb-screensaver0-dev
   # sd-bus: the page check's calls on the accessibility bus.
   libsystemd-dev
-  libatspi2.0-dev at-spi2-core dbus
+  at-spi2-core dbus
   # Wayland sessions: the client library, the protocol files and their scanner, Qt's
   # Wayland platform plugin.
   libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland
