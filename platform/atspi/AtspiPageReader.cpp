@@ -135,14 +135,16 @@ public:
                 return reply;
             }
             if (!awaited_.count(cookie)) return nullptr;
-            int processed = sd_bus_process(bus_, nullptr);
-            if (processed < 0) break;
-            if (processed > 0) continue;
+            // Checked before each message: a peer that never stops sending holds a check
+            // no longer than its deadline.
             auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
             if (left.count() <= 0) {
                 *outcome = Outcome::timedOut;
                 return nullptr;
             }
+            int processed = sd_bus_process(bus_, nullptr);
+            if (processed < 0) break;
+            if (processed > 0) continue;
             if (sd_bus_wait(bus_, static_cast<std::uint64_t>(left.count())) < 0) break;
         }
         lost_ = true;
