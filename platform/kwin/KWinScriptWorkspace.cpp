@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "platform/procfs/ProcessExecutable.h"
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/DesktopEntryIndex.h"
-#include "platform/x11/SandboxedApplication.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/DesktopEntryIndex.h"
+#include "platform/applications/SandboxedApplication.h"
 #include "platform/strings/Strings.h"
 
 namespace {

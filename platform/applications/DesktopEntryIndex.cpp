@@ -1,4 +1,4 @@
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include "platform/files/XdgFolders.h"
 #include "platform/files/RegularFile.h"
 #include "platform/strings/Strings.h"
-#include "platform/x11/DesktopEntryFormat.h"
-#include "platform/x11/SandboxFolders.h"
+#include "platform/applications/DesktopEntryFormat.h"
+#include "platform/applications/SandboxFolders.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "support/OutsideData.h"
 #include <optional>
 
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/x11/ApplicationIcon.h"
+#include "platform/applications/ApplicationIcon.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -18,7 +18,7 @@
 #include "platform/files/XdgFolders.h"
 #include "platform/strings/Strings.h"
 
-#include "platform/x11/SandboxFolders.h"
+#include "platform/applications/SandboxFolders.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "platform/x11/DesktopEntryFormat.h"
+#include "platform/applications/DesktopEntryFormat.h"
 
 namespace {
 

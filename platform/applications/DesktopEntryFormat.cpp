@@ -1,4 +1,4 @@
-#include "platform/x11/DesktopEntryFormat.h"
+#include "platform/applications/DesktopEntryFormat.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
