@@ -23,12 +23,10 @@ run_packages=(
   # libblkid reads disk labels where udev's by-label links are missing.
   libblkid-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-xinput-dev libxcb-res0-dev libxcb-screensaver0-dev
-  libatspi2.0-dev at-spi2-core dbus
-  # libdbus: the tests' fake browser, and the reference the program's own D-Bus client is
-  # checked against.
-  libdbus-1-dev
-  # sd-bus (libsystemd): the accessibility bus asked with a bound before Qt's bridge may.
+  # sd-bus: the page check's calls on the accessibility bus, and the bounded probe of that
+  # bus before Qt's accessibility bridge may connect to it.
   libsystemd-dev
+  at-spi2-core dbus
   # Wayland sessions: the client library, the protocol files and their scanner, Qt's
   # Wayland platform plugin.
   libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols qt6-wayland
@@ -42,6 +40,8 @@ run_packages=(
 # The tests, benchmarks and screenshot scripts, on top of the above.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
+  # libdbus: the tests' fake browsers on their private buses.
+  libdbus-1-dev
   libplist++-dev libplist-utils sqlite3 dbus-x11
   # xcalc is in x11-apps; xterm's fonts come from xfonts-base.
   xauth x11-apps xterm imagemagick

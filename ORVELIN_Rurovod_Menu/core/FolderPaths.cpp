@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/files/HomeFolder.h"
+#include "platform/files/XdgFolders.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ std::string homeFolder() {
     return home.empty() ? "/nonexistent" : home;
 }
 
-std::string dataHome() { return envOr("XDG_DATA_HOME", homeFolder() + "/.local/share"); }
+std::string dataHome() {
+    std::string folder = xdg::dataHome();
+    return folder.empty() ? homeFolder() + "/.local/share" : folder;
+}
 
 std::string documentsFolder() {
     auto docs = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);

@@ -1,6 +1,7 @@
 #include "platform/atspi/AtspiPageReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -9,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include <systemd/sd-bus.h>
+
 #include "platform/browsers/BrowserExecutables.h"
-#include "platform/dbus/DBusWire.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/files/XdgFolders.h"
 #include "platform/procfs/ProcessExecutable.h"
 
 namespace atspi {
@@ -24,12 +27,20 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
 constexpr const char* documentInterface = "org.a11y.atspi.Document";
 constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
+constexpr const char* busDriver = "org.freedesktop.DBus";
+constexpr const char* busDriverPath = "/org/freedesktop/DBus";
 constexpr std::uint32_t stateActive = 1;
 constexpr std::uint32_t relationEmbeds = 13;
+// What is read of one reply at most: a browser has a few windows, a frame a few relations
+// and a document a few attributes; a reply of millions of them is read no further.
+constexpr std::size_t elementLimit = 256;
+// An address list longer than this is no bus address.
+constexpr std::size_t busAddressLimit = 4096;
 
-using dbuswire::BodyReader;
-using dbuswire::Connection;
-using Reply = std::optional<dbuswire::Message>;
+struct MessageUnref {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+using Reply = std::unique_ptr<sd_bus_message, MessageUnref>;
 
 struct Reference {
     std::string bus;
@@ -37,52 +48,210 @@ struct Reference {
     bool operator==(const Reference& other) const { return bus == other.bus && path == other.path; }
 };
 
-// The (so) structure at the reader.
-Reference referenceAt(BodyReader& reader) {
-    reader.align(8);
-    std::string_view name = reader.string();
-    std::string_view path = reader.string();
-    return {std::string(name), std::string(path)};
+bool isUniqueName(const std::string& name) {
+    return !name.empty() && name[0] == ':' && sd_bus_service_name_is_valid(name.c_str()) > 0;
+}
+
+// The unix sockets of an address list: another transport starts a process (unixexec) or
+// resolves a host name while it connects (tcp), neither of which a check may do.
+std::string unixSocketsOf(const std::string& address) {
+    if (address.size() > busAddressLimit) return {};
+    std::string kept;
+    std::size_t start = 0;
+    while (start <= address.size()) {
+        std::size_t end = std::min(address.find(';', start), address.size());
+        std::string_view entry = std::string_view(address).substr(start, end - start);
+        start = end + 1;
+        if (entry.substr(0, 5) != "unix:") continue;
+        if (!kept.empty()) kept += ';';
+        kept += entry;
+    }
+    return kept;
+}
+
+// A bus connection that a check drives itself, up to its own deadline: sd-bus connects and
+// authenticates without blocking, and every wait here is bounded by the caller's time.
+//
+// A reply is taken only from the connection its call went to: sd-bus matches a reply to
+// its call by serial alone, and a bus daemon forwards a reply that nobody asked for, so
+// the calls are sent without sd-bus's reply slots and their replies picked out by a filter
+// that also compares the sender.
+class Connection {
+public:
+    enum class Outcome { answered, timedOut, lost };
+
+    static std::unique_ptr<Connection> open(const std::string& address) {
+        std::string sockets = unixSocketsOf(address);
+        if (sockets.empty()) return nullptr;
+        sd_bus* bus = nullptr;
+        if (sd_bus_new(&bus) < 0) return nullptr;
+        auto connection = std::unique_ptr<Connection>(new Connection(bus));
+        // No descriptors from the browser, and no autolaunch: the address is used as given.
+        if (sd_bus_set_description(bus, "orvelin-atspi") < 0 || sd_bus_set_address(bus, sockets.c_str()) < 0 ||
+            sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_negotiate_fds(bus, 0) < 0 ||
+            sd_bus_add_filter(bus, nullptr, &Connection::filter, connection.get()) < 0 || sd_bus_start(bus) < 0)
+            return nullptr;
+        return connection;
+    }
+    ~Connection() {
+        sd_bus_close(bus_);
+        sd_bus_unref(bus_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Sends a call that does not start its destination; its reply must come from `from`.
+    // 0 when the destination or path is no valid name (nothing is sent) or the bus is gone.
+    std::uint64_t send(const std::string& destination, const std::string& path, const char* interface,
+                       const char* member, const char* argument, const std::string& from) {
+        if (sd_bus_service_name_is_valid(destination.c_str()) <= 0 || sd_bus_object_path_is_valid(path.c_str()) <= 0)
+            return 0;
+        sd_bus_message* raw = nullptr;
+        if (sd_bus_message_new_method_call(bus_, &raw, destination.c_str(), path.c_str(), interface, member) < 0)
+            return 0;
+        Reply call(raw);
+        std::uint64_t cookie = 0;
+        if (sd_bus_message_set_auto_start(call.get(), 0) < 0 ||
+            (argument && sd_bus_message_append(call.get(), "s", argument) < 0))
+            return 0;
+        int sent = sd_bus_send(bus_, call.get(), &cookie);
+        if (sent < 0) {
+            if (sd_bus_is_open(bus_) <= 0) lost_ = true;
+            return 0;
+        }
+        awaited_[cookie] = from;
+        return cookie;
+    }
+
+    // The reply (or error) to the call, waiting for it until the deadline.
+    Reply reply(std::uint64_t cookie, Clock::time_point deadline, Outcome* outcome) {
+        *outcome = Outcome::lost;
+        if (!cookie) return nullptr;
+        while (!lost_) {
+            if (auto found = replies_.find(cookie); found != replies_.end()) {
+                Reply reply = std::move(found->second);
+                replies_.erase(found);
+                *outcome = Outcome::answered;
+                return reply;
+            }
+            if (!awaited_.count(cookie)) return nullptr;
+            // Checked before each message: a peer that never stops sending holds a check
+            // no longer than its deadline.
+            auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                *outcome = Outcome::timedOut;
+                return nullptr;
+            }
+            int processed = sd_bus_process(bus_, nullptr);
+            if (processed < 0) break;
+            if (processed > 0) continue;
+            if (sd_bus_wait(bus_, static_cast<std::uint64_t>(left.count())) < 0) break;
+        }
+        lost_ = true;
+        return nullptr;
+    }
+
+    // Forgets the calls of an earlier check, so that their late replies are dropped.
+    void forgetCalls() {
+        awaited_.clear();
+        replies_.clear();
+    }
+
+    // Reads what has arrived, without waiting: a few messages at most, so that a flood
+    // cannot hold the caller. False once the bus is gone.
+    bool drain() {
+        for (int message = 0; message < 64 && !lost_; ++message) {
+            int processed = sd_bus_process(bus_, nullptr);
+            if (processed < 0) lost_ = true;
+            if (processed <= 0) break;
+        }
+        forgetCalls();
+        return isConnected();
+    }
+
+    bool isConnected() const { return !lost_ && sd_bus_is_open(bus_) > 0; }
+
+private:
+    explicit Connection(sd_bus* bus) : bus_(bus) {}
+
+    static int filter(sd_bus_message* message, void* data, sd_bus_error*) {
+        auto* self = static_cast<Connection*>(data);
+        std::uint8_t type = 0;
+        std::uint64_t cookie = 0;
+        if (sd_bus_message_get_type(message, &type) < 0 ||
+            (type != SD_BUS_MESSAGE_METHOD_RETURN && type != SD_BUS_MESSAGE_METHOD_ERROR) ||
+            sd_bus_message_get_reply_cookie(message, &cookie) < 0)
+            return 0;
+        auto awaited = self->awaited_.find(cookie);
+        const char* sender = sd_bus_message_get_sender(message);
+        if (awaited == self->awaited_.end() || !sender || awaited->second != sender) return 0;
+        self->awaited_.erase(awaited);
+        self->replies_[cookie] = Reply(sd_bus_message_ref(message));
+        return 1;
+    }
+
+    sd_bus* bus_;
+    bool lost_ = false;
+    std::map<std::uint64_t, std::string> awaited_;  // call -> the connection its reply must come from
+    std::map<std::uint64_t, Reply> replies_;
+};
+
+// The text of a reply's string, when the reply holds one string.
+std::optional<std::string> stringOf(const Reply& reply) {
+    const char* text = nullptr;
+    if (!reply || sd_bus_message_is_method_error(reply.get(), nullptr) ||
+        sd_bus_message_read(reply.get(), "s", &text) <= 0 || !text)
+        return std::nullopt;
+    return std::string(text);
 }
 
 std::string sessionBusAddress() {
     if (const char* variable = std::getenv("DBUS_SESSION_BUS_ADDRESS"); variable && *variable) return variable;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return {};
-    std::string socket = std::string(runtime) + "/bus";
+    std::optional<std::string> runtime = xdg::runtimeDir();
+    if (!runtime) return {};
+    std::string socket = *runtime + "/bus";
     struct stat info {};
     if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
     return "unix:path=" + socket;
 }
 
+// A call and its reply, until the deadline; none when there is no reply.
+Reply ask(Connection& bus, const std::string& destination, const std::string& path, const char* interface,
+          const char* member, const char* argument, const std::string& from, Clock::time_point deadline) {
+    Connection::Outcome outcome;
+    return bus.reply(bus.send(destination, path, interface, member, argument, from), deadline, &outcome);
+}
+
+// The connection that owns a name now, as the bus daemon says.
+std::optional<std::string> ownerOf(Connection& bus, const char* name, Clock::time_point deadline) {
+    std::optional<std::string> owner =
+        stringOf(ask(bus, busDriver, busDriverPath, busDriver, "GetNameOwner", name, busDriver, deadline));
+    if (!owner || !isUniqueName(*owner)) return std::nullopt;
+    return owner;
+}
+
 // The accessibility bus as libatspi finds it: the variable, else the session's launcher.
 // Never started: no bus daemon is launched from here.
-std::unique_ptr<Connection> accessibilityBus(std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
+std::unique_ptr<Connection> accessibilityBus(Clock::time_point deadline) {
     std::string address;
     if (const char* variable = std::getenv("AT_SPI_BUS_ADDRESS"); variable && *variable) {
         address = variable;
     } else {
-        std::string session = sessionBusAddress();
-        if (session.empty()) return nullptr;
-        std::unique_ptr<Connection> sessionBus = Connection::open(session, timeout);
+        std::unique_ptr<Connection> sessionBus = Connection::open(sessionBusAddress());
         if (!sessionBus) return nullptr;
-        std::uint32_t call = sessionBus->queueCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
-        Reply reply;
-        if (sessionBus->flush(deadline)) reply = sessionBus->reply(call, deadline);
-        if (reply && reply->type == dbuswire::Message::methodReturn && reply->signature == "s") {
-            BodyReader reader(*reply);
-            std::string_view text = reader.string();
-            if (reader.ok()) address = text;
-        }
+        std::optional<std::string> launcher = ownerOf(*sessionBus, "org.a11y.Bus", deadline);
+        if (!launcher) return nullptr;
+        address = stringOf(ask(*sessionBus, *launcher, "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                               *launcher, deadline))
+                      .value_or("");
     }
-    if (address.empty()) return nullptr;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? Connection::open(address, left) : nullptr;
+    return Connection::open(address);
 }
 
 // Plain method calls: no event subscriptions and no object cache, so nothing of the
-// browser's tree is asked for or kept besides the few objects below.
+// browser's tree is asked for or kept besides the few objects below. Every object a
+// browser names is asked on the browser's own connection: a reference to another one, or
+// a name that is no bus name, is a failed check and never a call.
 class FrontPageReader {
 public:
     FrontPageReader(Connection* bus, std::string browser, std::chrono::milliseconds callTimeout,
@@ -92,16 +261,21 @@ public:
     PageAnswer read(Clock::time_point deadline) {
         deadline_ = deadline;
         timedOut_ = false;
+        bus_->forgetCalls();
         PageAnswer answer = readFront();
         if (timedOut_ && !answer.found) answer = {false, "the accessibility bus gave no answer in time"};
         return answer;
     }
 
+    // Whether a question of the last check went unanswered: what arrives later on the
+    // connection (the rest of a message, or nothing ever) is not waited for again.
+    bool timedOut() const { return timedOut_; }
+
 private:
-    // A question queued and not yet answered, with the time its answer may take; its
-    // answer is taken with `collect`. Serial 0: not asked.
+    // A question sent and not yet answered, with the time its answer may take; its answer
+    // is taken with `collect`. Cookie 0: not asked.
     struct Pending {
-        std::uint32_t serial = 0;
+        std::uint64_t cookie = 0;
         Clock::time_point expiry{};
     };
 
@@ -114,9 +288,14 @@ private:
         activeFrame_.reset();
         shownDocument_.reset();
         PageAnswer answer{false, "no accessible application of " + browser_};
-        for (const Reference& application : children({"org.a11y.atspi.Registry", rootPath})) {
-            if (!isBrowser(application.bus)) continue;
-            answer = readApplication(application);
+        std::optional<std::string> registry = ownerOf(*bus_, "org.a11y.atspi.Registry", deadline_);
+        if (!registry) {
+            if (Clock::now() >= deadline_) timedOut_ = true;
+            return answer;
+        }
+        for (const Reference& application : children({*registry, rootPath})) {
+            if (!isUniqueName(application.bus) || !isBrowser(application.bus)) continue;
+            answer = readApplication(application.bus);
             if (answer.found) break;
         }
         return answer;
@@ -128,33 +307,29 @@ private:
             timedOut_ = true;
             return {};
         }
-        return {bus_->queueCall(object.bus, object.path, interface, method, argument),
+        return {bus_->send(object.bus, object.path, interface, method, argument, object.bus),
                 std::min(deadline_, now + callTimeout_)};
     }
 
     // The reply when it has the signature asked for; else none, with the reason in
-    // `failure` when one is asked for. Sends what is queued, and waits for the answer when
-    // it has not come yet.
+    // `failure` when one is asked for. Waits for the answer when it has not come yet.
     Reply collect(const Pending& pending, const char* signature, std::string* failure = nullptr) {
         auto fail = [&](std::string reason) {
             if (failure) *failure = std::move(reason);
             return Reply();
         };
-        if (!pending.serial || !bus_->flush(pending.expiry)) return fail("no reply");
+        if (!pending.cookie) return fail("no reply");
         Connection::Outcome outcome;
-        Reply reply = bus_->reply(pending.serial, pending.expiry, &outcome);
+        Reply reply = bus_->reply(pending.cookie, pending.expiry, &outcome);
         if (outcome == Connection::Outcome::timedOut) timedOut_ = true;
         if (!reply) return fail("no reply");
-        if (reply->type == dbuswire::Message::error) {
-            std::string text = reply->errorName;
-            if (reply->signature.substr(0, 1) == "s") {
-                BodyReader reader(*reply);
-                std::string_view message = reader.string();
-                if (reader.ok()) text = message;
-            }
+        if (sd_bus_message_is_method_error(reply.get(), nullptr)) {
+            const sd_bus_error* error = sd_bus_message_get_error(reply.get());
+            std::string text = error && error->message ? error->message : error && error->name ? error->name : "";
             return fail(text.empty() ? "no reply" : text);
         }
-        if (reply->signature != signature) return fail("the reply is of another type");
+        const char* has = sd_bus_message_get_signature(reply.get(), 1);
+        if (!has || std::strcmp(has, signature) != 0) return fail("the reply is of another type");
         return reply;
     }
 
@@ -172,8 +347,6 @@ private:
         Pending state = ask(frame, accessibleInterface, "GetState");
         Pending relations = ask(frame, accessibleInterface, "GetRelationSet");
         Pending attributes = shownDocument_ ? ask(*shownDocument_, documentInterface, "GetAttributes") : Pending{};
-        // One write for the three.
-        bus_->flush(deadline_);
         // The browser answers each question in a write of its own, and a thread that waits
         // wakes for each: a sleep first, as long as the last answers took, lets them all
         // arrive.
@@ -182,17 +355,17 @@ private:
         Reply stateReply = collect(state, "au");
         Reply relationsReply = collect(relations, "a(ua(so))");
         std::string failure;
-        Reply attributesReply = attributes.serial ? collect(attributes, "a{ss}", &failure) : Reply();
+        Reply attributesReply = attributes.cookie ? collect(attributes, "a{ss}", &failure) : Reply();
         learnAnswerTime(Clock::now() - sent);
         if (!isActive(stateReply)) return std::nullopt;
-        std::optional<Reference> document = embeddedDocument(relationsReply);
+        std::optional<Reference> document = embeddedDocument(relationsReply, frame.bus);
         if (!document) {
             shownDocument_.reset();
             return PageAnswer{false, "no showing page in the active window"};
         }
-        if (attributes.serial && *document == *shownDocument_) {
+        if (attributes.cookie && *document == *shownDocument_) {
             if (!attributesReply) return PageAnswer{false, "the page's address could not be read: " + failure};
-            return documentAddress(*attributesReply);
+            return documentAddress(attributesReply);
         }
         shownDocument_ = document;
         return documentAddress(*document);
@@ -212,39 +385,31 @@ private:
     std::vector<Reference> children(const Reference& object) {
         std::vector<Reference> found;
         Reply reply = call(object, accessibleInterface, "GetChildren", "a(so)");
-        if (!reply) return found;
-        BodyReader reader(*reply);
-        std::size_t end = reader.array(8);
-        while (reader.more(end)) {
-            Reference child = referenceAt(reader);
-            if (reader.ok()) found.push_back(std::move(child));
-        }
+        if (!reply || sd_bus_message_enter_container(reply.get(), 'a', "(so)") <= 0) return found;
+        const char* name = nullptr;
+        const char* path = nullptr;
+        while (found.size() < elementLimit && sd_bus_message_read(reply.get(), "(so)", &name, &path) > 0)
+            found.push_back({name, path});
         return found;
     }
 
     // A bus name is never handed out twice, so its process is asked for once.
     bool isBrowser(const std::string& busName) {
         if (auto known = isBrowserByBusName_.find(busName); known != isBrowserByBusName_.end()) return known->second;
-        Reply reply = call({"org.freedesktop.DBus", "/org/freedesktop/DBus"}, "org.freedesktop.DBus",
-                           "GetConnectionUnixProcessID", "u", busName.c_str());
+        Reply reply = call({busDriver, busDriverPath}, busDriver, "GetConnectionUnixProcessID", "u", busName.c_str());
         std::uint32_t pid = 0;
-        if (reply) {
-            BodyReader reader(*reply);
-            pid = reader.u32();
-            if (!reader.ok()) pid = 0;
-        }
+        if (reply && sd_bus_message_read(reply.get(), "u", &pid) <= 0) pid = 0;
         bool matches = pid > 0 && isApplication_(browser_, pid);
-        if (reply) isBrowserByBusName_[busName] = matches;
+        if (reply && isBrowserByBusName_.size() < elementLimit) isBrowserByBusName_[busName] = matches;
         // Chromium builds its tree, with its windows' states, once a client has asked the
         // application for its own bus address, as libatspi does at first contact.
-        if (matches) {
-            Reply address = call({busName, rootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress", "s");
-        }
+        if (matches) call({busName, rootPath}, "org.a11y.atspi.Application", "GetApplicationBusAddress", "s");
         return matches;
     }
 
-    PageAnswer readApplication(const Reference& application) {
-        for (const Reference& frame : children({application.bus, rootPath})) {
+    PageAnswer readApplication(const std::string& application) {
+        for (const Reference& frame : children({application, rootPath})) {
+            if (frame.bus != application) continue;
             if (!isActive(frame)) continue;
             activeFrame_ = frame;
             return readFrame(frame);
@@ -254,7 +419,7 @@ private:
 
     PageAnswer readFrame(const Reference& frame) {
         Reply relations = call(frame, accessibleInterface, "GetRelationSet", "a(ua(so))");
-        shownDocument_ = embeddedDocument(relations);
+        shownDocument_ = embeddedDocument(relations, frame.bus);
         if (!shownDocument_) return {false, "no showing page in the active window"};
         return documentAddress(*shownDocument_);
     }
@@ -264,28 +429,30 @@ private:
     }
 
     static bool isActive(const Reply& reply) {
-        if (!reply) return false;
-        BodyReader reader(*reply);
-        std::size_t end = reader.array(4);
-        if (!reader.more(end)) return false;
-        std::uint32_t word = reader.u32();
-        return reader.ok() && (word & (1u << stateActive));
+        std::uint32_t word = 0;
+        return reply && sd_bus_message_enter_container(reply.get(), 'a', "u") > 0 &&
+               sd_bus_message_read(reply.get(), "u", &word) > 0 && (word & (1u << stateActive));
     }
 
-    // The top-level document the frame shows, as the frame's relation set names it.
-    static std::optional<Reference> embeddedDocument(const Reply& reply) {
-        if (!reply) return std::nullopt;
-        BodyReader reader(*reply);
-        std::size_t relations = reader.array(8);
-        while (reader.more(relations)) {
-            reader.align(8);
-            std::uint32_t type = reader.u32();
-            std::size_t targets = reader.array(8);
-            if (type == relationEmbeds && reader.more(targets)) {
-                Reference document = referenceAt(reader);
-                if (reader.ok()) return document;
+    // The top-level document the frame shows, as the frame's relation set names it; none
+    // when it is named on another connection than the frame's.
+    static std::optional<Reference> embeddedDocument(const Reply& reply, const std::string& application) {
+        if (!reply || sd_bus_message_enter_container(reply.get(), 'a', "(ua(so))") <= 0) return std::nullopt;
+        for (std::size_t relation = 0; relation < elementLimit; ++relation) {
+            if (sd_bus_message_enter_container(reply.get(), 'r', "ua(so)") <= 0) return std::nullopt;
+            std::uint32_t type = 0;
+            if (sd_bus_message_read(reply.get(), "u", &type) <= 0) return std::nullopt;
+            if (type == relationEmbeds) {
+                const char* name = nullptr;
+                const char* path = nullptr;
+                if (sd_bus_message_enter_container(reply.get(), 'a', "(so)") <= 0 ||
+                    sd_bus_message_read(reply.get(), "(so)", &name, &path) <= 0)
+                    return std::nullopt;
+                if (application != name) return std::nullopt;
+                return Reference{name, path};
             }
-            reader.seek(targets);
+            if (sd_bus_message_skip(reply.get(), "a(so)") < 0 || sd_bus_message_exit_container(reply.get()) < 0)
+                return std::nullopt;
         }
         return std::nullopt;
     }
@@ -296,22 +463,23 @@ private:
         std::string failure;
         Reply reply = call(document, documentInterface, "GetAttributes", "a{ss}", nullptr, &failure);
         if (!reply) return {false, "the page's address could not be read: " + failure};
-        return documentAddress(*reply);
+        return documentAddress(reply);
     }
 
-    static PageAnswer documentAddress(const dbuswire::Message& reply) {
-        BodyReader reader(reply);
-        std::size_t end = reader.array(8);
+    static PageAnswer documentAddress(const Reply& reply) {
+        if (sd_bus_message_enter_container(reply.get(), 'a', "{ss}") <= 0)
+            return {false, "the page's attributes could not be read"};
         std::optional<std::string> uri, docUrl;
-        while (reader.more(end)) {
-            reader.align(8);
-            std::string_view key = reader.string();
-            std::string_view value = reader.string();
-            if (!reader.ok()) break;
-            if (!uri && key == "URI") uri = value;
-            if (!docUrl && key == "DocURL") docUrl = value;
+        const char* key = nullptr;
+        const char* value = nullptr;
+        int read = 0;
+        for (std::size_t entry = 0; entry < elementLimit; ++entry) {
+            read = sd_bus_message_read(reply.get(), "{ss}", &key, &value);
+            if (read <= 0) break;
+            if (!uri && std::strcmp(key, "URI") == 0) uri = value;
+            if (!docUrl && std::strcmp(key, "DocURL") == 0) docUrl = value;
         }
-        if (!reader.ok()) return {false, "the page's attributes could not be read"};
+        if (read < 0) return {false, "the page's attributes could not be read"};
         PageAnswer answer{false, "the page has no address"};
         if (uri && !uri->empty()) answer = {true, *uri};
         else if (docUrl && !docUrl->empty()) answer = {true, *docUrl};
@@ -435,9 +603,11 @@ PageAnswer AtspiPageReader::frontPage(const std::string& application) {
     PageAnswer answer;
     {
         std::lock_guard lock(session->mutex);
+        // One budget for the whole check: finding the bus, every socket of its address,
+        // connecting, and the questions.
         const auto deadline = Clock::now() + state_->budget;
         auto open = [&] {
-            session->bus = accessibilityBus(std::min(state_->budget, std::chrono::milliseconds(1000)));
+            session->bus = accessibilityBus(std::min(deadline, Clock::now() + std::chrono::seconds(1)));
             if (session->bus)
                 session->pages = std::make_unique<FrontPageReader>(session->bus.get(), application,
                                                                    state_->callTimeout, state_->isApplication);
@@ -448,11 +618,14 @@ PageAnswer AtspiPageReader::frontPage(const std::string& application) {
         if (!session->bus) open();
         if (session->bus) {
             answer = session->pages->read(deadline);
-            if (!answer.found && !session->bus->isConnected()) {
+            if (!answer.found && !session->bus->isConnected() && Clock::now() < deadline) {
                 session->close();
                 open();
                 answer = session->bus ? session->pages->read(deadline) : PageAnswer{false, "no accessibility bus"};
             }
+            // A connection that left a question unanswered may hold part of a message that
+            // never ends: the next check starts on a new one.
+            if (session->bus && session->pages->timedOut()) session->close();
         } else {
             answer = {false, "no accessibility bus"};
         }

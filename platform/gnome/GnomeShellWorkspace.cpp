@@ -8,8 +8,8 @@
 #include <QDBusVariant>
 #include <cstdlib>
 
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/CompositorApplication.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/CompositorApplication.h"
 
 namespace {
 

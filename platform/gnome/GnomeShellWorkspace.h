@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/combine/PassthroughSubject.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "platform/x11/IWorkspace.h"
 
 class QDBusPendingCallWatcher;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "platform/procfs/ProcessExecutable.h"
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/CompositorApplication.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/CompositorApplication.h"
 
 namespace {
 

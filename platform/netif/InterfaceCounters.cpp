@@ -38,10 +38,11 @@ std::vector<InterfaceCounters> ProcNetDevCounters::parse(std::string_view text) 
 }
 
 std::optional<std::vector<InterfaceCounters>> ProcNetDevCounters::interfaceCounters() {
-    // Room for a few hundred interfaces (container hosts have many veth pairs).
-    char buffer[65536];
-    if (procfs::readInto(path_, buffer, sizeof buffer) <= 0) return std::nullopt;
-    return parse(buffer);
+    // Whole, however many interfaces there are (container and VPN hosts have thousands):
+    // a list cut short would end in a line of wrong figures.
+    std::optional<std::string> text = procfs::readAll(path_, limit_);
+    if (!text || text->empty()) return std::nullopt;
+    return parse(*text);
 }
 
 }  // namespace netif

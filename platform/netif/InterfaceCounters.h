@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,15 +23,18 @@ public:
 };
 
 // /proc/net/dev: one read for all interfaces, the kernel's 64-bit counters (the same
-// figures as /sys/class/net/<name>/statistics/{rx,tx}_bytes).
+// figures as /sys/class/net/<name>/statistics/{rx,tx}_bytes). A file longer than `limit`
+// gives none, never the part of it that fits.
 class ProcNetDevCounters : public IInterfaceCountersSource {
 public:
-    explicit ProcNetDevCounters(std::string path = "/proc/net/dev") : path_(std::move(path)) {}
+    explicit ProcNetDevCounters(std::string path = "/proc/net/dev", std::size_t limit = 16 << 20)
+        : path_(std::move(path)), limit_(limit) {}
     std::optional<std::vector<InterfaceCounters>> interfaceCounters() override;
     static std::vector<InterfaceCounters> parse(std::string_view text);
 
 private:
     std::string path_;
+    std::size_t limit_;
 };
 
 }  // namespace netif

@@ -1,5 +1,6 @@
 #include "platform/procfs/ProcFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,32 @@ long readInto(const std::string& path, char* buffer, std::size_t size) {
     ::close(fd);
     buffer[used] = '\0';
     return static_cast<long>(used);
+}
+
+std::optional<std::string> readAll(const std::string& path, std::size_t limit) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::string text(std::min<std::size_t>(limit, 64 * 1024), '\0');
+    std::size_t used = 0;
+    bool whole = false;
+    while (true) {
+        if (used == text.size()) {
+            if (text.size() >= limit) break;
+            text.resize(std::min(limit, text.size() * 2));
+        }
+        ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        if (n == 0) {
+            whole = true;
+            break;
+        }
+        used += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!whole) return std::nullopt;
+    text.resize(used);
+    return text;
 }
 
 std::string readWhole(const std::string& path) {

@@ -7,7 +7,7 @@
 
 #include "platform/wayland/SwayIpc.h"
 #include "platform/wayland/WlrToplevelList.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 
 namespace wayland {
 

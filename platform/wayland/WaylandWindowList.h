@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "platform/wayland/WlrToplevelList.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "platform/x11/IWindowList.h"
 
 namespace wayland {

@@ -3,9 +3,9 @@
 
 #include "platform/wayland/SwayIpc.h"
 #include "platform/wayland/ToplevelOwner.h"
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/DesktopEntryIndex.h"
-#include "platform/x11/SandboxedApplication.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/DesktopEntryIndex.h"
+#include "platform/applications/SandboxedApplication.h"
 #include "platform/strings/Strings.h"
 
 WlrootsWorkspace::WlrootsWorkspace(std::shared_ptr<wayland::WlrToplevelList> toplevels)

@@ -6,7 +6,7 @@
 
 #include "platform/combine/PassthroughSubject.h"
 #include "platform/wayland/WlrToplevelList.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "platform/x11/IWorkspace.h"
 
 // The front application on wlroots compositors (Sway and others): the toplevel that the

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/combine/Publisher.h"
-#include "platform/x11/ApplicationLookup.h"
+#include "platform/applications/ApplicationLookup.h"
 
 // An application's icon, read from its files only when asked, and never on the main
 // thread: the files may hang. Empty when the application names none.

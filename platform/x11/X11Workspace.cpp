@@ -5,10 +5,10 @@
 #include <cstring>
 #include <xcb/xcb.h>
 
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "platform/procfs/ProcessExecutable.h"
-#include "platform/x11/SandboxedApplication.h"
+#include "platform/applications/SandboxedApplication.h"
 #include "platform/x11/WindowProcess.h"
 #include "platform/strings/Strings.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/combine/PassthroughSubject.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "platform/x11/IWorkspace.h"
 
 class QSocketNotifier;

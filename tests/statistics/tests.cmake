@@ -66,6 +66,10 @@ set_tests_properties(statistics.browsers_sway_end_to_end PROPERTIES TIMEOUT 180 
 add_test(NAME statistics.outside_files_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/outside_files_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
 set_tests_properties(statistics.outside_files_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+# Desktop entries with a quoted Exec and in a subfolder of applications/, on Xvfb.
+add_test(NAME statistics.desktop_entries_end_to_end
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/desktop_entries_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu> ${CMAKE_BINARY_DIR}/resources)
+set_tests_properties(statistics.desktop_entries_end_to_end PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 # Application folders on FUSE mounts that hold their requests like a dead network mount.
 if(TARGET orvelin_hanging_fs)
   add_test(NAME statistics.hanging_mount_end_to_end

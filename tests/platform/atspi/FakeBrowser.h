@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -32,11 +33,13 @@ public:
         std::string path;
         bool active = false;
         std::string document;  // the path of the document it embeds; none when empty
+        // The bus name the relation gives for the document; the browser's own when none.
+        std::optional<std::string> documentBus = std::nullopt;
     };
     using Documents = std::map<std::string, std::map<std::string, std::string>>;
 
-    explicit FakeBrowser(const QString& address) {
-        bus_ = dbus_connection_open_private(address.toUtf8().constData(), nullptr);
+    explicit FakeBrowser(const QString& address) : address_(address.toStdString()) {
+        bus_ = dbus_connection_open_private(address_.c_str(), nullptr);
         if (!bus_ || !dbus_bus_register(bus_, nullptr)) return;
         dbus_bus_request_name(bus_, "org.a11y.atspi.Registry", DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr);
         name_ = dbus_bus_get_unique_name(bus_);
@@ -48,9 +51,10 @@ public:
     ~FakeBrowser() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        if (bus_) {
-            dbus_connection_close(bus_);
-            dbus_connection_unref(bus_);
+        for (DBusConnection* connection : {bus_, forger_}) {
+            if (!connection) continue;
+            dbus_connection_close(connection);
+            dbus_connection_unref(connection);
         }
     }
 
@@ -60,6 +64,22 @@ public:
         documents_ = std::move(documents);
     }
     void setSilent(bool silent) { silent_ = silent; }
+    // Frames listed after the real ones, each with a path of its own.
+    void setExtraFrames(std::size_t count) {
+        std::lock_guard lock(mutex_);
+        extraFrames_ = count;
+    }
+    // Before each answer to GetAttributes, another connection on the bus answers the same
+    // call first, with this address.
+    void setForgedAddress(std::string address) {
+        std::lock_guard lock(mutex_);
+        if (!forger_) {
+            forger_ = dbus_connection_open_private(address_.c_str(), nullptr);
+            if (forger_ && !dbus_bus_register(forger_, nullptr)) forger_ = nullptr;
+        }
+        forgedAddress_ = std::move(address);
+    }
+    const std::string& uniqueName() const { return name_; }
     int calls(const std::string& method) {
         std::lock_guard lock(mutex_);
         return calls_[method];
@@ -123,6 +143,8 @@ private:
                 appendReference(&array, name_, accessibleRootPath);
             } else {
                 for (const Frame& f : frames_) appendReference(&array, name_, f.path);
+                for (std::size_t extra = 0; extra < extraFrames_; ++extra)
+                    appendReference(&array, name_, "/x/" + std::to_string(extra));
             }
             dbus_message_iter_close_container(&iter, &array);
         } else if (method == "GetState") {
@@ -138,12 +160,13 @@ private:
                 dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &relation);
                 dbus_message_iter_append_basic(&relation, DBUS_TYPE_UINT32, &embeds);
                 dbus_message_iter_open_container(&relation, DBUS_TYPE_ARRAY, "(so)", &targets);
-                appendReference(&targets, name_, frame->document);
+                appendReference(&targets, frame->documentBus.value_or(name_), frame->document);
                 dbus_message_iter_close_container(&relation, &targets);
                 dbus_message_iter_close_container(&array, &relation);
             }
             dbus_message_iter_close_container(&iter, &array);
         } else if (method == "GetAttributes") {
+            if (forger_) forge(call);
             dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{ss}", &array);
             for (const auto& [key, value] : documents_[path]) {
                 DBusMessageIter entry;
@@ -166,7 +189,34 @@ private:
         dbus_message_unref(reply);
     }
 
+    // A reply to the call from a connection it never went to, sent and through the bus
+    // before the real one.
+    void forge(DBusMessage* call) {
+        DBusMessage* forged = dbus_message_new(DBUS_MESSAGE_TYPE_METHOD_RETURN);
+        dbus_message_set_reply_serial(forged, dbus_message_get_serial(call));
+        dbus_message_set_destination(forged, dbus_message_get_sender(call));
+        dbus_message_set_no_reply(forged, TRUE);
+        DBusMessageIter iter, array, entry;
+        const char* key = "URI";
+        const char* value = forgedAddress_.c_str();
+        dbus_message_iter_init_append(forged, &iter);
+        dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{ss}", &array);
+        dbus_message_iter_open_container(&array, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &key);
+        dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &value);
+        dbus_message_iter_close_container(&array, &entry);
+        dbus_message_iter_close_container(&iter, &array);
+        dbus_connection_send(forger_, forged, nullptr);
+        dbus_connection_flush(forger_);
+        dbus_message_unref(forged);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    std::string address_;
     DBusConnection* bus_ = nullptr;
+    DBusConnection* forger_ = nullptr;
+    std::string forgedAddress_;
+    std::size_t extraFrames_ = 0;
     std::string name_;
     std::mutex mutex_;
     std::vector<Frame> frames_;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
+
 #include "platform/netif/InterfaceCounters.h"
 #include "platform/netif/NetworkPathReader.h"
 #include "platform/netif/RtnetlinkPathMonitor.h"
@@ -43,6 +47,48 @@ TEST(ProcNetDevCounters, SixtyFourBitCountersPerInterface) {
     EXPECT_EQ((*counters)[1].receivedBytes, 6442450944u);  // 6 GiB: past any 32-bit counter
     EXPECT_EQ((*counters)[1].sentBytes, 187878u);
     EXPECT_FALSE(ProcNetDevCounters(kFixtures + "/absent").interfaceCounters());
+}
+
+// A host of 2 000 interfaces (containers' veth pairs, VPN tunnels): the list is read to
+// its end, the last interface with its own figures; a list past the bound gives none,
+// never the part of it that fitted.
+TEST(ProcNetDevCounters, AListOfThousandsIsReadWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("dev").toStdString();
+    {
+        std::ofstream out(path);
+        out << "Inter-|   Receive                                                |  Transmit\n"
+               " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs drop fifo colls carrier compressed\n";
+        for (int i = 0; i < 2000; ++i)
+            out << "veth" << i << ": " << 1000000000000ull + i << " 10 0 0 0 0 0 0 " << 2000000000000ull + i
+                << " 20 0 0 0 0 0 0\n";
+    }
+    struct Case {
+        const char* name;
+        std::size_t limit;
+        std::size_t interfaces;
+    };
+    const std::vector<Case> cases = {
+        {"bounded far above the list", 16 << 20, 2000},
+        {"bounded at 64 KiB, where about 560 interfaces fit", 64 * 1024, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto counters = ProcNetDevCounters(path, c.limit).interfaceCounters();
+        if (!c.interfaces) {
+            EXPECT_FALSE(counters.has_value());
+            continue;
+        }
+        ASSERT_TRUE(counters);
+        ASSERT_EQ(counters->size(), c.interfaces);
+        EXPECT_EQ(counters->back().name, "veth1999");
+        EXPECT_EQ(counters->back().receivedBytes, 1000000001999u);
+        EXPECT_EQ(counters->back().sentBytes, 2000000001999u);
+    }
+    // The kernel's own file, however long it is here.
+    auto live = ProcNetDevCounters().interfaceCounters();
+    ASSERT_TRUE(live);
+    EXPECT_TRUE(std::any_of(live->begin(), live->end(), [](const auto& c) { return c.name == "lo"; }));
 }
 
 TEST(RtnetlinkPathMonitor, ReportsThePathAtStartAndStopsOnCancel) {

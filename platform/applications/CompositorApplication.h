@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "platform/x11/IWorkspace.h"
 
 // The application of a window that a Wayland compositor names by its client's process

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 
 namespace {
 

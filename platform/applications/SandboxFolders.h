@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/files/HomeFolder.h"
+#include "platform/files/XdgFolders.h"
 
 // Where Flatpak and Snap put what they export to the host: launchers, desktop entries
 // and icons. FLATPAK_USER_DIR and FLATPAK_SYSTEM_DIR move the installations as they do
@@ -16,8 +16,7 @@ inline std::string envOr(const char* name, const std::string& fallback) {
 }
 
 inline std::string flatpakUserInstallation() {
-    std::string home = files::homeFolder();
-    std::string dataHome = envOr("XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
+    std::string dataHome = xdg::dataHome();
     // Without any home there is no user installation; never a folder other users share.
     return envOr("FLATPAK_USER_DIR", dataHome.empty() ? "/nonexistent" : dataHome + "/flatpak");
 }

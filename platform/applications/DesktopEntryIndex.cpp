@@ -1,4 +1,4 @@
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,21 +7,17 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "platform/files/HomeFolder.h"
+#include "platform/files/XdgFolders.h"
 #include "platform/files/RegularFile.h"
 #include "platform/strings/Strings.h"
-#include "platform/x11/SandboxFolders.h"
+#include "platform/applications/DesktopEntryFormat.h"
+#include "platform/applications/SandboxFolders.h"
 
 namespace {
 
 // Entries with every translation run to tens of kilobytes; beyond this is not an entry.
 constexpr std::size_t kMaxEntryBytes = 1 << 20;
 constexpr std::string_view kSuffix = ".desktop";
-
-std::string envOr(const char* name, const std::string& fallback) {
-    const char* value = std::getenv(name);
-    return value && *value ? std::string(value) : fallback;
-}
 
 std::string folded(std::string_view text) {
     std::string out(text);
@@ -30,40 +26,18 @@ std::string folded(std::string_view text) {
     return out;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '"')) ++i;
-        std::size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '"') ++i;
-        if (i > start) out.push_back(text.substr(start, i - start));
-    }
-    return out;
-}
-
-// The program of an Exec line: its first word, past "env" and VAR=value words.
-std::string programOf(std::string_view exec) {
-    bool afterEnv = false;
-    for (auto word : words(exec)) {
-        if (word == "env") {
-            afterEnv = true;
-            continue;
-        }
-        if (afterEnv && (word.find('=') != std::string_view::npos || word.front() == '-')) continue;
-        return std::string(word);
-    }
-    return {};
-}
-
-std::optional<DesktopEntryIndex::Entry> parse(const std::string& path) {
+// What a desktop entry holds in its first group, which must be [Desktop Entry]. None for
+// an entry that is no application, Hidden (deleted) or whose TryExec program is missing.
+std::optional<DesktopEntryIndex::Entry> parse(const std::string& path, std::string id) {
     auto bytes = files::readRegularFile(path, kMaxEntryBytes, files::Links::follow);
     if (!bytes) return std::nullopt;
     std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    bool inMain = false;
+    bool inMain = false, seenGroup = false;
     DesktopEntryIndex::Entry entry;
     entry.path = path;
-    std::string_view type;
+    entry.id = std::move(id);
+    std::string type, tryExec;
+    std::optional<std::string> exec;
     bool hidden = false;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -71,45 +45,39 @@ std::optional<DesktopEntryIndex::Entry> parse(const std::string& path) {
         if (end == std::string_view::npos) end = text.size();
         auto line = strings::trimmed(text.substr(start, end - start));
         start = end + 1;
-        if (line.empty()) continue;
+        if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
-            inMain = line == "[Desktop Entry]";
+            if (!seenGroup && line != "[Desktop Entry]") return std::nullopt;
+            inMain = !seenGroup;
+            seenGroup = true;
             continue;
         }
-        if (!inMain || line.front() == '#') continue;
+        if (!inMain) continue;
         auto eq = line.find('=');
         if (eq == 0 || eq == std::string_view::npos) continue;
         auto key = strings::trimmed(line.substr(0, eq));
-        auto value = strings::trimmed(line.substr(eq + 1));
-        if (key == "Exec") entry.program = programOf(value);
-        else if (key == "Icon") entry.icon = std::string(value);
-        else if (key == "StartupWMClass") entry.startupWMClass = std::string(value);
-        else if (key == "Type") type = value;
+        auto value = desktopentry::unescaped(strings::trimmed(line.substr(eq + 1)));
+        if (key == "Exec") exec = std::move(value);
+        else if (key == "TryExec") tryExec = std::move(value);
+        else if (key == "Icon") entry.icon = std::move(value);
+        else if (key == "StartupWMClass") entry.startupWMClass = std::move(value);
+        else if (key == "Type") type = std::move(value);
         else if (key == "Hidden") hidden = value == "true";
     }
-    if (type != "Application" || hidden) return std::nullopt;
+    if (type != "Application" || hidden || !desktopentry::isInstalled(tryExec)) return std::nullopt;
+    if (exec) {
+        if (auto arguments = desktopentry::execArguments(*exec)) entry.program = desktopentry::programOf(*arguments);
+    }
     return entry;
 }
-
-bool sameStamp(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 }  // namespace
 
 std::vector<std::string> DesktopEntryIndex::defaultFolders() {
-    std::string home = files::homeFolder();
     std::vector<std::string> folders;
-    std::string dataHome = envOr("XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
+    std::string dataHome = xdg::dataHome();
     if (!dataHome.empty()) folders.push_back(dataHome + "/applications");
-    std::string_view dirs = std::getenv("XDG_DATA_DIRS") && *std::getenv("XDG_DATA_DIRS")
-                                ? std::string_view(std::getenv("XDG_DATA_DIRS"))
-                                : std::string_view("/usr/local/share:/usr/share");
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string_view::npos) end = dirs.size();
-        if (end > start) folders.push_back(std::string(dirs.substr(start, end - start)) + "/applications");
-        start = end + 1;
-    }
+    for (const std::string& dir : xdg::dataDirs()) folders.push_back(dir + "/applications");
     // Flatpak's and Snap's exports, searched like the others also where the session's
     // XDG_DATA_DIRS does not name them; a folder already listed keeps its place.
     for (const auto& folder : {sandboxfolders::flatpakUserInstallation() + "/exports/share/applications",
@@ -141,19 +109,16 @@ void DesktopEntryIndex::refresh(std::vector<std::string> folders) {
             kept->path.clear();  // taken
         } else {
             changed = true;
-            next.push_back(Folder{std::move(path), {}, true, false, {}, {}});
+            next.push_back(Folder{std::move(path), {}, true, false, {}, {}, {}});
         }
     }
     folders_ = std::move(next);
 
     for (auto& folder : folders_) {
-        struct stat st {};
-        Stamp now;
-        if (::stat(folder.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            now = Stamp{true, st.st_dev, st.st_ino, st.st_mtim};
-        const bool same = folder.loaded && !folder.unsettled && now.exists == folder.stamp.exists &&
-                          now.device == folder.stamp.device && now.inode == folder.stamp.inode &&
-                          sameStamp(now.modified, folder.stamp.modified);
+        Stamp now = stampOf(folder.path);
+        bool same = folder.loaded && !folder.unsettled && sameStamp(now, folder.stamp);
+        for (std::size_t i = 0; same && i < folder.subfolders.size(); ++i)
+            same = sameStamp(stampOf(folder.subfolders[i].first), folder.subfolders[i].second);
         if (same) continue;
         folder.stamp = now;
         read(folder);
@@ -162,34 +127,77 @@ void DesktopEntryIndex::refresh(std::vector<std::string> folders) {
     if (changed) merge();
 }
 
+namespace {
+
+// Subfolders of an applications folder (Wine's wine/Programs/..., vendors' folders) count
+// to this depth; what lies deeper, or past the counts, is not read.
+constexpr int kMaxDepth = 8;
+constexpr std::size_t kMaxSubfolders = 1024;
+constexpr std::size_t kMaxEntries = 20000;
+
+}  // namespace
+
+DesktopEntryIndex::Stamp DesktopEntryIndex::stampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return Stamp{true, st.st_dev, st.st_ino, st.st_mtim};
+}
+
+bool DesktopEntryIndex::sameStamp(const Stamp& a, const Stamp& b) {
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
 void DesktopEntryIndex::read(Folder& folder) {
     timespec started{};
     ::clock_gettime(CLOCK_REALTIME, &started);
     folder.loaded = true;
     folder.entries.clear();
     folder.names.clear();
+    folder.subfolders.clear();
     // A file system's time may tick as coarsely as a second or two.
     folder.unsettled = folder.stamp.exists && folder.stamp.modified.tv_sec + 2 >= started.tv_sec;
     if (!folder.stamp.exists) return;
-    DIR* dir = ::opendir(folder.path.c_str());
-    if (!dir) return;
-    std::vector<std::string> names;
-    while (dirent* item = ::readdir(dir)) {
-        std::string_view name(item->d_name);
-        if (name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix)
-            names.emplace_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (auto& name : names) {
-        if (auto entry = parse(folder.path + "/" + name)) {
-            folder.entries.push_back(std::move(*entry));
-            folder.names.push_back(std::move(name));
-        } else {
-            // A broken entry still hides the same id further on, as it did before.
-            folder.entries.push_back(Entry{});
-            folder.names.push_back(std::move(name));
+    // Each entry by its desktop-file id: its path below the folder with '/' as '-'.
+    std::vector<std::pair<std::string, std::string>> found;  // id, path
+    std::vector<std::pair<std::string, int>> pending{{"", 0}};  // relative folder, depth
+    while (!pending.empty() && found.size() < kMaxEntries) {
+        auto [relative, depth] = pending.back();
+        pending.pop_back();
+        const std::string path = relative.empty() ? folder.path : folder.path + "/" + relative;
+        if (!relative.empty()) {
+            Stamp stamp = stampOf(path);
+            if (!stamp.exists) continue;
+            folder.subfolders.emplace_back(path, stamp);
+            folder.unsettled = folder.unsettled || stamp.modified.tv_sec + 2 >= started.tv_sec;
         }
+        DIR* dir = ::opendir(path.c_str());
+        if (!dir) continue;
+        while (dirent* item = ::readdir(dir)) {
+            std::string_view name(item->d_name);
+            if (name == "." || name == "..") continue;
+            std::string child = relative.empty() ? std::string(name) : relative + "/" + std::string(name);
+            if (name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix) {
+                std::string id = child;
+                std::replace(id.begin(), id.end(), '/', '-');
+                found.emplace_back(std::move(id), folder.path + "/" + child);
+                if (found.size() >= kMaxEntries) break;
+            } else if ((item->d_type == DT_DIR || item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) &&
+                       depth + 1 <= kMaxDepth && folder.subfolders.size() + pending.size() < kMaxSubfolders) {
+                pending.emplace_back(std::move(child), depth + 1);
+            }
+        }
+        ::closedir(dir);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                found.end());
+    for (auto& [id, path] : found) {
+        // A broken or hidden entry still hides the same id further on.
+        std::optional<Entry> entry = parse(path, id);
+        folder.entries.push_back(entry ? std::move(*entry) : Entry{});
+        folder.names.push_back(std::move(id));
     }
 }
 
@@ -236,7 +244,7 @@ std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::findByAppId(const std
                                                                        const std::string& executable) const {
     if (!appId.empty()) {
         for (const auto& entry : entries_) {
-            if (strings::lastPathComponent(entry.path) == appId + ".desktop") return entry;
+            if (entry.id == appId + ".desktop") return entry;
         }
     }
     return find(appId, appId, executable);

@@ -10,13 +10,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "support/OutsideData.h"
 #include <optional>
 
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -68,6 +68,54 @@ TEST_F(DesktopEntryIndexTest, FindsTheEntryByWindowClassThenExecutableThenFileNa
         SCOPED_TRACE(c.exe);
         EXPECT_EQ(found(index, c.instance, c.klass, c.exe), c.entry);
     }
+}
+
+// Entries in subfolders by their desktop-file ids, the first of equal ids by folder order,
+// and what hides an entry or keeps it.
+TEST_F(DesktopEntryIndexTest, EntriesAreKnownByTheirDesktopFileIds) {
+    const std::string app = "[Desktop Entry]\nType=Application\n";
+    write("user/wine/Programs", "Notepad++.desktop", app + "Exec=env WINEPREFIX=/w wine notepad++.exe\nStartupWMClass=notepad++.exe\n");
+    write("user", "vendor-tool.desktop", app + "Exec=/opt/vendor/tool-user\n");
+    write("system/vendor", "tool.desktop", app + "Exec=/opt/vendor/tool-system\n");  // id vendor-tool.desktop
+    write("system/vendor", "other.desktop", app + "Exec=/opt/vendor/other\n");
+    write("system", "myapp.desktop", app + "Exec=\"/opt/My App/bin/myapp\" %U\nIcon=myapp\n");
+    write("system", "helper.desktop", app + "Exec=helper-daemon\nNoDisplay=true\n");
+    write("user", "removed.desktop", app + "Exec=removed\nHidden=true\n");
+    write("system", "removed.desktop", app + "Exec=removed\n");
+    write("system", "uninstalled.desktop", app + "Exec=ghost-tool\nTryExec=/nonexistent/ghost-tool\n");
+    write("system", "grouped.desktop", "[Other Group]\nType=Application\nExec=grouped\n[Desktop Entry]\nType=Application\n");
+    DesktopEntryIndex index({folder("user"), folder("system")});
+    struct Case {
+        const char* name;
+        const char* klass;
+        const char* exe;
+        const char* entry;
+    };
+    const std::vector<Case> cases = {
+        {"in a subfolder, by its program", "", "/usr/bin/wine", "user/wine/Programs/Notepad++.desktop"},
+        {"in a subfolder, by its window class", "notepad++.exe", "", "user/wine/Programs/Notepad++.desktop"},
+        {"in a subfolder, by its id", "wine-Programs-Notepad++", "", "user/wine/Programs/Notepad++.desktop"},
+        {"an id the earlier folder has too", "", "/opt/vendor/tool-system", ""},
+        {"the earlier folder's entry of that id", "", "/opt/vendor/tool-user", "user/vendor-tool.desktop"},
+        {"another entry of that subfolder", "", "/opt/vendor/other", "system/vendor/other.desktop"},
+        {"a quoted program with a space", "", "/opt/My App/bin/myapp", "system/myapp.desktop"},
+        {"an entry not shown in menus", "", "/usr/bin/helper-daemon", "system/helper.desktop"},
+        {"an id deleted by an earlier Hidden entry", "", "/usr/bin/removed", ""},
+        {"an entry whose TryExec is missing", "", "/usr/bin/ghost-tool", ""},
+        {"an entry whose first group is another", "", "/usr/bin/grouped", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(found(index, "", c.klass, c.exe), c.entry);
+    }
+    auto byId = index.findByAppId("wine-Programs-Notepad++", {});
+    ASSERT_TRUE(byId.has_value());
+    EXPECT_EQ(byId->id, "wine-Programs-Notepad++.desktop");
+
+    // A change in a subfolder is seen by a kept index.
+    write("user/wine/Programs", "Paint.desktop", app + "Exec=wine mspaint.exe\nStartupWMClass=mspaint.exe\n");
+    index.refresh();
+    EXPECT_EQ(found(index, "", "mspaint.exe", ""), "user/wine/Programs/Paint.desktop");
 }
 
 TEST(ApplicationIcon, LargestSizeOfAnIconFileAndNoneForUnknownNames) {
@@ -246,6 +294,46 @@ TEST(ApplicationIcon, TheIconThemeGivesItsLargestRegularFilePassingOverWhatIsPla
         },
         size, data + "/icons/hicolor/128x128/apps/editor.png"));
     EXPECT_EQ(size, QSize(32, 32));
+}
+
+// A theme's folders and the themes it inherits are names below the icon folders: one that
+// leads up and out of them is passed over, and the theme's other folders still count.
+TEST(ApplicationIcon, ThemeFoldersAndInheritedThemesNeverLeadOutOfTheIconFolders) {
+    testsupport::ScopedHome home;
+    const std::string system = home.path("system");
+    ScopedVariable dataDirs("XDG_DATA_DIRS", system);
+    auto icon = [](const std::string& path, int size) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        QImage(size, size, QImage::Format_ARGB32).save(QString::fromStdString(path), "PNG");
+    };
+    // Outside every icon folder: an icon, and an index that a theme named ".." would be.
+    icon(system + "/elsewhere/apps/secret.png", 64);
+    writeFile(system + "/index.theme", "[Icon Theme]\nName=Up\nDirectories=elsewhere/apps\n[elsewhere/apps]\nSize=64\n");
+    icon(system + "/icons/plain/16x16/apps/secret.png", 16);
+    icon(system + "/icons/evil/16x16/apps/secret.png", 16);
+    struct Case {
+        const char* name;
+        const char* directories;
+        const char* inherits;
+        std::optional<QSize> size;
+    };
+    const std::vector<Case> cases = {
+        {"a folder up out of the theme", "../../elsewhere/apps", "", std::nullopt},
+        {"a folder that goes up inside its name", "16x16/../../../elsewhere/apps", "", std::nullopt},
+        {"an absolute folder", "/elsewhere/apps", "", std::nullopt},
+        {"an inherited theme up out of the icon folders", "none/apps", "..", std::nullopt},
+        {"an inherited theme given as a path", "none/apps", "../icons/plain", std::nullopt},
+        {"a refused folder beside a good one", "../../elsewhere/apps,16x16/apps", "", QSize(16, 16)},
+        {"a refused theme beside a good one", "none/apps", "..,plain", QSize(16, 16)},
+    };
+    writeFile(system + "/icons/plain/index.theme", "[Icon Theme]\nName=Plain\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(system + "/icons/evil/index.theme", std::string("[Icon Theme]\nName=Evil\nDirectories=") +
+                                                           c.directories + "\nInherits=" + c.inherits + "\n");
+        auto image = applicationIcon("secret", "evil");
+        EXPECT_EQ(image ? std::optional<QSize>(image->size()) : std::nullopt, c.size);
+    }
 }
 
 TEST(DesktopEntryIndexPaths, ADataHomeAndIconPathsWithNonUtf8BytesAreRead) {

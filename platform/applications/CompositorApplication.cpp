@@ -1,9 +1,9 @@
-#include "platform/x11/CompositorApplication.h"
+#include "platform/applications/CompositorApplication.h"
 
 #include "platform/procfs/ProcessExecutable.h"
 #include "platform/strings/Strings.h"
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/SandboxedApplication.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/SandboxedApplication.h"
 
 std::optional<RunningApplication> compositorApplication(std::uint32_t pid, const std::string& appId,
                                                         DesktopEntryIndex& entries, const std::string& iconTheme) {

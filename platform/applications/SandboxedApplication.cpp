@@ -1,8 +1,8 @@
-#include "platform/x11/SandboxedApplication.h"
+#include "platform/applications/SandboxedApplication.h"
 
 #include "platform/procfs/ProcessSandbox.h"
-#include "platform/x11/ApplicationIcon.h"
-#include "platform/x11/SandboxFolders.h"
+#include "platform/applications/ApplicationIcon.h"
+#include "platform/applications/SandboxFolders.h"
 
 namespace {
 

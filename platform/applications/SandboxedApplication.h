@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/x11/DesktopEntryIndex.h"
+#include "platform/applications/DesktopEntryIndex.h"
 #include "platform/x11/IWorkspace.h"
 
 // A process that runs from a Flatpak or a snap, as the application the user started: a

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // The applications' desktop entries of the XDG application folders: what stands on
@@ -13,7 +14,8 @@ class DesktopEntryIndex {
 public:
     struct Entry {
         std::string path;  // the .desktop file
-        std::string program;  // the executable named by Exec (first word, env skipped)
+        std::string id;    // its desktop-file id: the path below its folder, '/' as '-'
+        std::string program;  // the executable named by Exec (its first argument, env skipped)
         std::string icon;     // Icon: a theme name or an absolute path
         std::string startupWMClass;
     };
@@ -21,7 +23,8 @@ public:
     // Folders searched in order; the default is $XDG_DATA_HOME/applications, then each
     // of $XDG_DATA_DIRS (default /usr/local/share:/usr/share) + "/applications", then
     // the desktop entries Flatpak (the user's, then the system's installation) and Snap
-    // export.
+    // export. Entries in subfolders count, by their desktop-file ids; of entries with the
+    // same id, the first folder's is the one.
     explicit DesktopEntryIndex(std::vector<std::string> folders = defaultFolders());
 
     static std::vector<std::string> defaultFolders();
@@ -60,8 +63,11 @@ private:
         bool unsettled = true;
         bool loaded = false;
         std::vector<Entry> entries;
-        std::vector<std::string> names;  // each entry's file name
+        std::vector<std::string> names;  // each entry's desktop-file id
+        std::vector<std::pair<std::string, Stamp>> subfolders;  // as they were read
     };
+    static Stamp stampOf(const std::string& path);
+    static bool sameStamp(const Stamp& a, const Stamp& b);
     static void read(Folder& folder);
     void merge();
 

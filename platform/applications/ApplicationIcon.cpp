@@ -1,4 +1,4 @@
-#include "platform/x11/ApplicationIcon.h"
+#include "platform/applications/ApplicationIcon.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -15,9 +15,10 @@
 
 #include "platform/files/HomeFolder.h"
 #include "platform/files/RegularFile.h"
+#include "platform/files/XdgFolders.h"
 #include "platform/strings/Strings.h"
 
-#include "platform/x11/SandboxFolders.h"
+#include "platform/applications/SandboxFolders.h"
 
 namespace {
 
@@ -90,6 +91,23 @@ std::vector<std::string> split(std::string_view text, char separator) {
     return out;
 }
 
+// A theme's folder names are joined below its own folder and its inherited themes' names
+// below each icon folder: none may lead out of them.
+bool isFolderBelow(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool isThemeName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
 std::optional<ThemeIndex> readThemeIndex(const std::string& path) {
     auto bytes = files::readRegularFile(path, kMaxThemeIndexBytes, files::Links::follow);
     if (!bytes) return std::nullopt;
@@ -116,9 +134,12 @@ std::optional<ThemeIndex> readThemeIndex(const std::string& path) {
         auto& values = sections.back().second;
         if (section == "Icon Theme") {
             if (key == "Directories" || key == "ScaledDirectories") {
-                for (auto& name : split(value, ',')) directories.push_back(std::move(name));
+                for (auto& name : split(value, ','))
+                    if (isFolderBelow(name)) directories.push_back(std::move(name));
             } else if (key == "Inherits") {
-                index.inherits = split(value, ',');
+                index.inherits.clear();
+                for (auto& name : split(value, ','))
+                    if (isThemeName(name)) index.inherits.push_back(std::move(name));
             }
         } else if (key == "Size") {
             values.size = std::atoi(std::string(value).c_str());
@@ -137,13 +158,9 @@ std::optional<ThemeIndex> readThemeIndex(const std::string& path) {
 
 std::vector<std::string> iconBases() {
     std::vector<std::string> bases;
-    std::string home = files::homeFolder();
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome) bases.push_back(std::string(dataHome) + "/icons");
-    else if (!home.empty()) bases.push_back(home + "/.local/share/icons");
-    if (!home.empty()) bases.push_back(home + "/.icons");
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    for (const auto& dir : split(dirs && *dirs ? dirs : "/usr/local/share:/usr/share", ':')) bases.push_back(dir + "/icons");
+    if (std::string dataHome = xdg::dataHome(); !dataHome.empty()) bases.push_back(dataHome + "/icons");
+    if (std::string home = files::homeFolder(); !home.empty()) bases.push_back(home + "/.icons");
+    for (const std::string& dir : xdg::dataDirs()) bases.push_back(dir + "/icons");
     return bases;
 }
 
@@ -152,7 +169,7 @@ std::vector<std::string> iconBases() {
 // the themes it inherits, then hicolor.
 std::optional<QImage> fromTheme(const std::string& name, const std::string& current) {
     std::vector<std::string> themes;
-    if (!current.empty()) themes.push_back(current);
+    if (isThemeName(current)) themes.push_back(current);
     const auto bases = iconBases();
     struct Candidate {
         std::string path;

@@ -1,4 +1,4 @@
-#include "platform/x11/ApplicationLookup.h"
+#include "platform/applications/ApplicationLookup.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/x11/IWorkspace.h"
