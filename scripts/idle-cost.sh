@@ -225,7 +225,10 @@ if [ -n "$conky_conf" ]; then
   peer_names+=(conky); peer_pids+=($!); tray_pids+=($!)
 fi
 if command -v gkrellm >/dev/null; then
-  # Its first run in the scratch home: the default charts, placed below conky.
+  # The default charts, at the screen's right edge. An empty configuration keeps them all
+  # and spares the first run's note, a window of its own that the popovers could meet.
+  mkdir -p "$HOME/.gkrellm2"
+  : >"$HOME/.gkrellm2/user-config"
   gkrellm -g +1160+0 >/dev/null 2>&1 &
   peer_names+=(gkrellm); peer_pids+=($!); tray_pids+=($!)
 fi
