@@ -14,11 +14,14 @@
 #
 # With IDLE_COST_BROWSER_ONLY=1 the popover's states are left out.
 #
-# conky (when installed) runs beside the program through the whole run, updating every
-# 2 s, and each stretch gives its share and the program's as a multiple of it: both in the
-# same minutes, so what the machine's other work does to both cancels out.
-# IDLE_COST_CONKY=text gives conky the same items as text alone (no processor graph, no
-# bars), the cheapest conky of the kind; the default, graph, draws them as most users do.
+# Two peers run beside the program through the whole run, as their users run them, and each
+# stretch gives their shares and the program's as a multiple of each: all in the same
+# minutes, so what the machine's other work does to them cancels out. conky (when
+# installed) updates every 2 s in a window of its own, with the graphs and bars of what the
+# popover shows: processor and memory graphs and bars, the network's speeds and graphs, the
+# root volume's bar (no process counting, which costs it more than all the rest).
+# IDLE_COST_CONKY=text gives it the same items as text alone. gkrellm (when installed)
+# runs with its default charts, in its own window, with a configuration of its own.
 # IDLE_COST_BUSY_LOOPS=N (default 0) keeps N busy loops running as a fixed background
 # through the run, as a user's machine has other work. With orvelin_damage_probe in the
 # build folder, the stretches with a popover open also say what reaches the X server from
@@ -30,7 +33,9 @@
 # share with the terminal in front in the same round, and the difference of the program's
 # own shares, per check, is what a page check costs in the program. That difference moves
 # with the rest of the program's wake-ups; the polling thread's own time and switches per
-# check (the thread "browser.timer") are given beside it. The program's
+# check (the thread "browser.timer") are given beside it, and what the session and the
+# accessibility bus daemons spend for a check (their time with the browser in front less
+# their time with the terminal in front, per check), added to it. The program's
 # connections on the accessibility bus are counted at the stretch's end (one is kept for
 # the checks). The session has its own bus, as a desktop session does (the accessibility
 # bus needs one).
@@ -83,11 +88,15 @@ for _ in $(seq 1 "${IDLE_COST_BUSY_LOOPS:-0}"); do
   bash -c 'while :; do :; done' &
   tray_pids+=($!)
 done
-# conky as its users run it: a window of its own with processor, memory, disk and load,
-# updated every 2 s (no process list, which would cost it more on a busy machine).
-conky_pid=""
+# The network interface of the default route (what the popover's network card follows).
+iface=$(awk '$2 == "00000000" { print $1; exit }' /proc/net/route)
+[ -n "$iface" ] || iface=lo
+peer_names=()
+peer_pids=()
+conky_conf=""
 if command -v conky >/dev/null; then
-  cat >"$work/conky.conf" <<'CONKY'
+  conky_conf=$work/conky.conf
+  cat >"$conky_conf" <<'CONKY'
 conky.config = {
   update_interval = 2, out_to_x = true, out_to_console = false, own_window = true,
   own_window_type = 'normal', alignment = 'top_left', gap_x = 900, gap_y = 400,
@@ -96,28 +105,31 @@ conky.config = {
 }
 CONKY
   if [ "${IDLE_COST_CONKY:-graph}" = text ]; then
-    cat >>"$work/conky.conf" <<'CONKY'
+    cat >>"$conky_conf" <<CONKY
 conky.text = [[
-CPU ${cpu cpu0}%
-RAM ${mem} / ${memmax}
-Root ${fs_used /} / ${fs_size /}
-Uptime ${uptime}  Load ${loadavg}
-Processes ${processes}  Running ${running_processes}
+CPU \${cpu cpu0}%
+RAM \${mem} / \${memmax} \${memperc}%
+Down \${downspeed $iface}  Up \${upspeed $iface}
+Root \${fs_used /} / \${fs_size /}
 ]]
 CONKY
   else
-    cat >>"$work/conky.conf" <<'CONKY'
+    cat >>"$conky_conf" <<CONKY
 conky.text = [[
-CPU ${cpu cpu0}% ${cpubar cpu0}
-${cpugraph cpu0}
-RAM ${mem} / ${memmax} ${membar}
-Root ${fs_used /} / ${fs_size /}
-Uptime ${uptime}  Load ${loadavg}
-Processes ${processes}  Running ${running_processes}
+CPU \${cpu cpu0}% \${cpubar cpu0}
+\${cpugraph cpu0}
+RAM \${mem} / \${memmax} \${membar}
+\${memgraph}
+Down \${downspeed $iface} \${downspeedgraph $iface}
+Up \${upspeed $iface} \${upspeedgraph $iface}
+Root \${fs_used /} / \${fs_size /} \${fs_bar /}
 ]]
 CONKY
   fi
+else
+  log "conky is not installed: no conky beside the program"
 fi
+command -v gkrellm >/dev/null || log "gkrellm is not installed: no gkrellm beside the program"
 probe=$build/orvelin_damage_probe
 [ -x "$probe" ] || probe=""
 probe_window=""  # the window the probe watches in the next stretch, if any
@@ -125,31 +137,49 @@ probe_window=""  # the window the probe watches in the next stretch, if any
 results=$work/results.txt
 : >"$results"
 
+# "session-ns accessibility-ns": the processor time of the session's bus daemon and of the
+# accessibility bus's (started for the session's bus by the bus launcher, which leaves the
+# script's process tree; none until a program asks for it).
+bus_daemons_ns() {
+  local a11y=0 pid
+  for pid in $(own_processes "$(command -v dbus-daemon)"); do
+    [ "$pid" != "$DBUS_PID" ] && a11y=$((a11y + $(process_ns "$pid")))
+  done
+  echo "$(process_ns "$DBUS_PID") $a11y"
+}
+
 # One stretch: share of one core, wake-ups per second, memory at its end.
 measure() {
-  local label=$1 t0 t1 hz ns woken c0 c1 extra=""
+  local label=$1 t0 t1 hz ns woken c0 c1 extra="" i bus0 bus1
   hz=$(getconf CLK_TCK)
-  local k0=0 k1=0 probe_pid=""
+  local probe_pid="" peer0=() peer1=()
   threads >"$work/threads0"
   t0=$(ticks); c0=$(child_ticks)
-  [ -n "$conky_pid" ] && k0=$(process_ns "$conky_pid")
+  for i in "${!peer_pids[@]}"; do peer0[i]=$(process_ns "${peer_pids[i]}"); done
+  bus0=$(bus_daemons_ns)
   if [ -n "$probe" ] && [ -n "$probe_window" ]; then
     "$probe" "$probe_window" "$seconds" >"$work/probe.txt" 2>&1 &
     probe_pid=$!
   fi
   sleep "$seconds"
   t1=$(ticks); c1=$(child_ticks)
-  [ -n "$conky_pid" ] && k1=$(process_ns "$conky_pid")
+  for i in "${!peer_pids[@]}"; do peer1[i]=$(process_ns "${peer_pids[i]}"); done
+  bus1=$(bus_daemons_ns)
   threads >"$work/threads1"
   if [ -n "$probe_pid" ]; then
     wait "$probe_pid" || true
     extra+="; X server: $(cat "$work/probe.txt")"
   fi
-  if [ -n "$conky_pid" ]; then
-    extra+=$(awk -v k=$((k1 - k0)) -v s="$seconds" -v p="$(awk 'NR == FNR { ns[$1] = $2; next }
-        { n += $2 - ns[$1] } END { printf "%.0f", n }' "$work/threads0" "$work/threads1")" \
-      'BEGIN { printf "; conky %.3f %% = program %.2fx conky", 100 * k / 1e9 / s, (k > 0 ? p / k : 0) }')
-  fi
+  # New threads count from zero; threads gone meanwhile are not in the second reading.
+  read -r ns woken < <(awk 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
+      { n += $2 - ns[$1]; w += $3 - sw[$1] } END { printf "%.0f %.0f\n", n, w }' "$work/threads0" "$work/threads1")
+  for i in "${!peer_pids[@]}"; do
+    extra+=$(awk -v name="${peer_names[i]}" -v k=$((peer1[i] - peer0[i])) -v s="$seconds" -v p="$ns" \
+      'BEGIN { printf "; %s %.3f %% = program %.2fx %s", name, 100 * k / 1e9 / s, (k > 0 ? p / k : 0), name }')
+  done
+  # The bus daemons' time in this stretch, session and accessibility.
+  read -r bus_session bus_a11y < <(awk -v a="$bus0" -v b="$bus1" \
+    'BEGIN { split(a, x, " "); split(b, y, " "); printf "%.0f %.0f\n", y[1] - x[1], y[2] - x[2] }')
   if [ "$label" = "browser in front" ]; then
     # One check every 2 s.
     local checks=$((seconds / 2))
@@ -163,15 +193,19 @@ measure() {
         $4 == "browser.timer" { t += $2 - ns[$1]; w += $3 - sw[$1] }
         END { printf "; polling thread %.3f ms and %.1f switches per check", t / 1e6 / n, w / n }' \
       "$work/threads0" "$work/threads1")
-  fi
-  # New threads count from zero; threads gone meanwhile are not in the second reading.
-  read -r ns woken < <(awk 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
-      { n += $2 - ns[$1]; w += $3 - sw[$1] } END { printf "%.0f %.0f\n", n, w }' "$work/threads0" "$work/threads1")
-  last_ns=$ns
-  if [ "$label" = "browser in front" ]; then
-    extra+=$(awk -v p="$ns" -v c="$child_ns" -v b="$baseline_ns" -v n=$((seconds / 2)) -v s="$seconds" \
+    extra+=$(awk -v p="$ns" -v c="$child_ns" -v b="$baseline_ns" -v n="$checks" -v s="$seconds" \
       'BEGIN { t = p + c; printf "; with helpers %.3f %% = %.2fx the terminal stretch (%.3f %%); page check in the program %.3f ms",
                100 * t / 1e9 / s, (b > 0 ? t / b : 0), 100 * b / 1e9 / s, (p - b) / 1e6 / n }')
+    # The daemons pass a check's questions and answers on: what they spend more than with
+    # the terminal in front is the check's too.
+    extra+=$(awk -v p="$ns" -v b="$baseline_ns" -v n="$checks" -v s1="$bus_session" -v a1="$bus_a11y" \
+      -v s0="$baseline_bus_session" -v a0="$baseline_bus_a11y" \
+      'BEGIN { s = (s1 - s0) / 1e6 / n; a = (a1 - a0) / 1e6 / n
+               printf "; bus daemons %.3f ms per check (session %.3f, accessibility %.3f); page check with them %.3f ms",
+                      s + a, s, a, (p - b) / 1e6 / n + s + a }')
+  fi
+  if [ "$label" = "terminal in front" ]; then
+    baseline_ns=$ns baseline_bus_session=$bus_session baseline_bus_a11y=$bus_a11y
   fi
   awk -v l="$label" -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" -v ns="$ns" -v w="$woken" \
       -v rss="$(kib VmRSS "/proc/$app_pid/status")" -v pss="$(kib Pss "/proc/$app_pid/smaps_rollup")" \
@@ -186,10 +220,17 @@ pointer_on_title() { xdotool mousemove $((pop_x + 200)) $((pop_y + 20)); }
 
 names=("cpu details" "memory details" "disk details" "network details" "devices details")
 start_app
-if [ -f "$work/conky.conf" ]; then
-  conky -q -c "$work/conky.conf" >/dev/null 2>&1 &
-  conky_pid=$!
-  tray_pids+=("$conky_pid")
+if [ -n "$conky_conf" ]; then
+  conky -q -c "$conky_conf" >/dev/null 2>&1 &
+  peer_names+=(conky); peer_pids+=($!); tray_pids+=($!)
+fi
+if command -v gkrellm >/dev/null; then
+  # The default charts, at the screen's right edge. An empty configuration keeps them all
+  # and spares the first run's note, a window of its own that the popovers could meet.
+  mkdir -p "$HOME/.gkrellm2"
+  : >"$HOME/.gkrellm2/user-config"
+  gkrellm -g +1160+0 >/dev/null 2>&1 &
+  peer_names+=(gkrellm); peer_pids+=($!); tray_pids+=($!)
 fi
 sleep 5  # start-up and the first samples
 for round in $(seq 1 "$rounds"); do
@@ -241,7 +282,6 @@ if [ "$browser" != none ]; then
     xdotool windowactivate --sync "$terminal" 2>/dev/null || xdotool windowactivate "$terminal"
     sleep 3
     measure "terminal in front"
-    baseline_ns=$last_ns
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowactivate "$window"
     # The connection went while the terminal was in front: the first check makes a new one.
     wait_for '[ "$(a11y_connections "$app_pid")" -eq 1 ]' 30 "no accessibility-bus connection for the checks"
@@ -251,39 +291,8 @@ if [ "$browser" != none ]; then
 fi
 
 if [ "$rounds" -gt 1 ]; then
-  echo "medians over $rounds rounds (range):"
   states=()
   [ "${IDLE_COST_BROWSER_ONLY:-0}" = 1 ] || states=("popover closed" "popover open" "${names[@]}")
   [ "$browser" != none ] && states+=("terminal in front" "browser in front")
-  for state in "${states[@]}"; do
-    grep -F "$state:" "$results" | python3 -c '
-import re, statistics, sys
-state = sys.argv[1]
-rows = [l for l in sys.stdin]
-# "median unit (lowest-highest)" of a figure of each round.
-def span(values, form, unit=""):
-    return f"{statistics.median(values):{form}}{unit} ({min(values):{form}}-{max(values):{form}})"
-def found(pattern):
-    matches = [re.search(pattern, l) for l in rows]
-    return matches if rows and all(matches) else None
-cpu = [float(re.search(r"= ([0-9.]+) %\)", l).group(1)) for l in rows]
-wake = [float(re.search(r"([0-9.]+) wake-ups/s", l).group(1)) for l in rows]
-print(f"  {state:18s} {span(cpu, '.3f', ' %')} of one core (schedstat); {span(wake, '.1f')} wake-ups/s")
-if conky := found(r"conky ([0-9.]+) % = program ([0-9.]+)x"):
-    print(f"  {state:18s} conky {span([float(m.group(1)) for m in conky], '.3f', ' %')}; "
-          f"program {span([float(m.group(2)) for m in conky], '.2f', 'x')} conky")
-if frames := found(r"= ([0-9.]+) frames/s; repainted ([0-9]+) px/frame .*changed ([0-9]+) px/frame .*; ([0-9]+) frames changed no pixel"):
-    print(f"  {state:18s} X server {span([float(m.group(1)) for m in frames], '.1f')} frames/s; "
-          f"repainted {span([int(m.group(2)) for m in frames], 'd')} px/frame; changed {span([int(m.group(3)) for m in frames], 'd')} px/frame; "
-          f"{sum(int(m.group(4)) for m in frames)} frames changed nothing")
-if checks := found(r"with helpers ([0-9.]+) % = ([0-9.]+)x.*page check in the program ([-0-9.]+) ms"):
-    children = sum(int(re.search(r"reaped children ([0-9]+) ticks", l).group(1)) for l in rows)
-    print(f"  {state:18s} with helpers {span([float(m.group(2)) for m in checks], '.2f', 'x')} the terminal stretch; "
-          f"page check in the program {span([float(m.group(3)) for m in checks], '.3f', ' ms')}; "
-          f"reaped children {children} ticks in all")
-if polling := found(r"polling thread ([0-9.]+) ms and ([0-9.]+) switches"):
-    print(f"  {state:18s} polling thread {span([float(m.group(1)) for m in polling], '.3f', ' ms')} and "
-          f"{span([float(m.group(2)) for m in polling], '.1f')} switches per check")
-' "$state"
-  done
+  python3 "$root/scripts/lib/idle-cost-summary.py" "$results" "${states[@]}"
 fi

@@ -55,6 +55,8 @@ test_packages=(
   # scripts/idle-cost.sh: conky beside the program (the same name on Debian 12 and 13) and
   # the DAMAGE client library of its probe of what reaches the X server.
   conky-std libxcb-damage0-dev
+  # scripts/idle-cost.sh: gkrellm with its default charts, the second peer beside the program.
+  gkrellm
   # bwrap: a window's client in a private pid namespace, as Flatpak runs programs.
   bubblewrap
   # unshare and mount (the favicon test's private certificate folder), mkfs.ext4 (the

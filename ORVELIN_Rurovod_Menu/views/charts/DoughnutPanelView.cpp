@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "views/Color.h"
 #include "views/ImageInRegion.h"
@@ -14,6 +15,16 @@ void qt_blurImage(QPainter* painter, QImage& image, qreal radius, bool quality, 
 
 namespace {
 constexpr int kChartVerticalPadding = 20;
+
+// A rectangle cut into bands of at most 64 device rows: Qt's raster engine hands the blend
+// of 96 rows or more to its painting threads and waits for them.
+std::vector<QRect> rowBands(const QRect& area, qreal ratio) {
+    std::vector<QRect> bands;
+    const int rows = std::max(1, int(std::floor(64 / ratio)));
+    for (int top = area.top(); top <= area.bottom(); top += rows)
+        bands.emplace_back(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top));
+    return bands;
+}
 constexpr double kShadowBlurRadius = 2;
 // How far Qt's blur of that radius spreads a change of the silhouette before it fades
 // below one level of the shadow's colour.
@@ -125,16 +136,15 @@ private:
                 painter.drawArc(ring, arc.start, arc.span);
             }
         }
-        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        image_.setDevicePixelRatio(ratio);
-        image_.fill(Qt::transparent);
-        {
-            QPainter painter(&image_);
-            qt_blurImage(&painter, silhouette, kShadowBlurRadius, false, true);
-        }
+        // Blurred in place: laid over transparency, as the effect lays it, it stays what
+        // it is, and a lay-on of the whole image would go to Qt's painting threads.
+        qt_blurImage(nullptr, silhouette, kShadowBlurRadius, false, true);
+        image_ = std::move(silhouette);
         QPainter painter(&image_);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image_.rect(), QColor::fromRgbF(0, 0, 0, 0.33f));
+        const QColor shadow = QColor::fromRgbF(0, 0, 0, 0.33f);
+        for (const QRect& band : rowBands(QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize()), ratio))
+            painter.fillRect(band, shadow);
         ++blurs_;
     }
 
@@ -145,8 +155,17 @@ private:
 };
 
 DoughnutPanelView::DoughnutPanelView(int discDiameter, int chartFrameHeight, QWidget* parent)
-    : QWidget(parent), discDiameter_(discDiameter), chartFrameHeight_(chartFrameHeight) {
+    : QWidget(parent), discDiameter_(discDiameter), chartFrameHeight_(chartFrameHeight),
+      disc_([this](QPainter& painter, const QRectF& area) { drawDisc(painter, area, discDiameter_); }) {
     setFixedHeight(std::max(discDiameter, chartFrameHeight));
+}
+
+void DoughnutPanelView::drawDisc(QPainter& painter, const QRectF& area, int diameter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Palette::qcolor(Palette::doughnutDisc, 0.1));
+    painter.drawEllipse(QRectF(area.left() + (area.width() - diameter) / 2.0, area.top() + (area.height() - diameter) / 2.0,
+                               diameter, diameter));
 }
 
 int DoughnutPanelView::shadowBlurs() const { return shadow_ ? shadow_->blurs() : 0; }
@@ -193,10 +212,4 @@ void DoughnutPanelView::place() {
 
 void DoughnutPanelView::resizeEvent(QResizeEvent*) { place(); }
 
-void DoughnutPanelView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Palette::qcolor(Palette::doughnutDisc, 0.1));
-    painter.drawEllipse(QRectF((width() - discDiameter_) / 2.0, (height() - discDiameter_) / 2.0, discDiameter_, discDiameter_));
-}
+void DoughnutPanelView::paintEvent(QPaintEvent* event) { disc_.paint(*this, *event); }

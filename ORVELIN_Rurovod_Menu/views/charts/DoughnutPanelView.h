@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "views/BackgroundLayer.h"
 #include "views/charts/DoughnutChartData.h"
 
 class DoughnutChartView;
@@ -27,6 +28,8 @@ public:
     // The diameter of the ring's hole for a ring of that thickness. The panel is wider
     // than the doughnut's frame is high, so the frame's height sets the ring's size.
     double holeDiameter(double strokeWidth) const;
+    // The faint disc centred in the area, as the panel draws it.
+    static void drawDisc(QPainter& painter, const QRectF& area, int diameter);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,4 +43,7 @@ private:
     std::vector<std::pair<QWidget*, QSize>> layers_;
     DoughnutChartView* chart_ = nullptr;
     DoughnutShadowView* shadow_ = nullptr;
+    // The disc under every frame of the ring: drawn once and laid on. Filled at each frame,
+    // its blend went to Qt's painting threads, with the main thread waiting for them.
+    BackgroundLayer disc_;
 };

@@ -245,8 +245,23 @@ void LineChartView::step(double progress) {
     else update();
 }
 
+namespace {
+
+// The union of rectangles, halves first: added one at a time, each addition costs the
+// size of the region built so far.
+QRegion unitedRects(const std::vector<QRect>& rects, std::size_t begin, std::size_t end) {
+    if (end - begin == 1) return QRegion(rects[begin]);
+    const std::size_t middle = begin + (end - begin) / 2;
+    return unitedRects(rects, begin, middle).united(unitedRects(rects, middle, end));
+}
+
+}  // namespace
+
 QRegion LineChartView::changedBetween(const std::vector<EdgeBand>& before, const std::vector<EdgeBand>& after) const {
-    QRegion changed;
+    std::vector<QRect> rects;
+    // The pixels the bands of each rectangle take themselves.
+    std::vector<qint64> covered;
+    const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
     const double bandWidth = kEdgeBandPixels / frameRatio_;
     for (std::size_t band = 0; band < before.size() && band < after.size(); ++band) {
         const double top = std::min(before[band].top, after[band].top);
@@ -255,9 +270,23 @@ QRegion LineChartView::changedBetween(const std::vector<EdgeBand>& before, const
         const int left = int(std::floor(band * bandWidth));
         const int right = int(std::ceil((band + 1) * bandWidth));
         const int y0 = int(std::floor(top)) - 1, y1 = int(std::ceil(bottom)) + 1;
-        changed += QRect(left, y0, right - left, y1 - y0) & rect();
+        const QRect rect = QRect(left, y0, right - left, y1 - y0) & this->rect();
+        if (rect.isEmpty()) continue;
+        // Neighbouring bands of about the same rows make one rectangle: every rectangle of
+        // a repaint is a blend, a copy and a request to the X server of its own, and a
+        // line's bands mostly overlap. A quarter more pixels than the bands' at most.
+        if (!rects.empty() && rects.back().right() + 1 >= rect.left()) {
+            const QRect hull = rects.back() | rect;
+            if (4 * area(hull) <= 5 * (covered.back() + area(rect))) {
+                rects.back() = hull;
+                covered.back() += area(rect);
+                continue;
+            }
+        }
+        rects.push_back(rect);
+        covered.push_back(area(rect));
     }
-    return changed;
+    return rects.empty() ? QRegion() : unitedRects(rects, 0, rects.size());
 }
 
 void LineChartView::buildFrame() {

@@ -7,6 +7,7 @@
 
 TextView::TextView(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
     : QWidget(parent), text_(text), font_(font), color_(color) {
+    textAdvance_ = QFontMetrics(font_).horizontalAdvance(text_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     fade_.setStartValue(0.0);
@@ -28,8 +29,7 @@ TextView::TextView(const QString& text, const QFont& font, const QColor& color, 
     // while fading): then nothing around the text moves, and the layouts up to the window
     // are not asked again.
     connect(&fade_, &QVariantAnimation::finished, this, [this] {
-        QFontMetrics metrics(font_);
-        if (metrics.horizontalAdvance(previous_) > metrics.horizontalAdvance(text_)) updateGeometry();
+        if (previousAdvance_ > textAdvance_) updateGeometry();
     });
 }
 
@@ -37,7 +37,9 @@ void TextView::setText(const QString& text) {
     if (text == text_) return;
     const QSize before = sizeHint();
     previous_ = text_;
+    previousAdvance_ = textAdvance_;
     text_ = text;
+    textAdvance_ = QFontMetrics(font_).horizontalAdvance(text_);
     const bool wasFading = isFading();
     fade_.stop();
     const bool fades = animatesChanges_ && isVisible();
@@ -70,14 +72,22 @@ void TextView::setElideMode(Qt::TextElideMode mode) {
 
 void TextView::setUnderline(bool underline) {
     font_.setUnderline(underline);
+    measure();
     updateGeometry();
     update();
 }
 
 void TextView::setLetterSpacing(double pixels) {
     font_.setLetterSpacing(QFont::AbsoluteSpacing, pixels);
+    measure();
     updateGeometry();
     update();
+}
+
+void TextView::measure() {
+    QFontMetrics metrics(font_);
+    textAdvance_ = metrics.horizontalAdvance(text_);
+    previousAdvance_ = metrics.horizontalAdvance(previous_);
 }
 
 void TextView::setOpacity(double opacity) {
@@ -86,10 +96,9 @@ void TextView::setOpacity(double opacity) {
 }
 
 QSize TextView::sizeHint() const {
-    QFontMetrics metrics(font_);
-    const QString& longer = metrics.horizontalAdvance(previous_) > metrics.horizontalAdvance(text_) && isFading() ? previous_ : text_;
+    const int longer = previousAdvance_ > textAdvance_ && isFading() ? previousAdvance_ : textAdvance_;
     const QMargins m = contentsMargins();
-    return {metrics.horizontalAdvance(longer) + 1 + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
+    return {longer + 1 + m.left() + m.right(), QFontMetrics(font_).height() + m.top() + m.bottom()};
 }
 
 QSize TextView::minimumSizeHint() const {

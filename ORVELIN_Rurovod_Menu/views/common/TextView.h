@@ -48,9 +48,15 @@ protected:
 
 private:
     QString shown(const QString& text) const;
+    // Measures both texts again in a new face.
+    void measure();
 
     QString text_;
     QString previous_;
+    // The two texts' advances, measured once per text: each measure lays the text out,
+    // and the layouts ask for the size at every change and fade.
+    int textAdvance_ = 0;
+    int previousAdvance_ = 0;
     QFont font_;
     QColor color_;
     Qt::Alignment alignment_ = Qt::AlignLeading | Qt::AlignVCenter;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "support/RenderSupport.h"
@@ -61,6 +62,44 @@ TEST(TextView, EveryRepaintOfAFadeChangesPixels) {
         EXPECT_GT(frames, 1) << c.name;
         EXPECT_EQ(unchanged, 0) << c.name << ": of " << frames << " repaints";
         EXPECT_EQ(text->progress(), 1.0) << c.name;
+    }
+}
+
+// Each text is measured once and the size given from that: the size follows every new
+// text, the longer of the two while they cross-fade, and a new face (underline, letter
+// spacing) measures both again.
+TEST(TextView, SizeFollowsTheTextsAndTheirFace) {
+    struct Case {
+        const char* name;
+        std::function<void(TextView&)> change;
+        QString widest;  // the text whose width the view takes
+        bool underline;
+        double spacing;
+    };
+    const Case cases[] = {
+        {"a wider value", [](TextView& v) { v.setText(QStringLiteral("100 %")); }, QStringLiteral("100 %"), false, 0},
+        {"a narrower value, while fading", [](TextView& v) { v.setText(QStringLiteral("9 %")); }, QStringLiteral("12 %"), false, 0},
+        {"underlined", [](TextView& v) { v.setUnderline(true); }, QStringLiteral("12 %"), true, 0},
+        {"letter-spaced", [](TextView& v) { v.setLetterSpacing(3); }, QStringLiteral("12 %"), false, 3},
+        {"letter-spaced, then a new value", [](TextView& v) {
+             v.setLetterSpacing(2);
+             v.setText(QStringLiteral("13.5 %"));
+         }, QStringLiteral("13.5 %"), false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFont font = Fonts::font(Fonts::medium, 12);
+        TextView view(QStringLiteral("12 %"), font, Palette::qcolor(Palette::text));
+        view.setAnimatesChanges(true);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        c.change(view);
+        font.setUnderline(c.underline);
+        if (c.spacing > 0) font.setLetterSpacing(QFont::AbsoluteSpacing, c.spacing);
+        const QFontMetrics metrics(font);
+        EXPECT_EQ(view.sizeHint(), QSize(metrics.horizontalAdvance(c.widest) + 1, metrics.height()));
+        testsupport::spinEventLoop(TextView::kFadeMilliseconds + 100);
+        EXPECT_EQ(view.sizeHint(), QSize(metrics.horizontalAdvance(view.text()) + 1, metrics.height())) << "after the fade";
     }
 }
 
