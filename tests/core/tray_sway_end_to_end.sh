@@ -16,6 +16,7 @@ unset WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM SWAYSOCK
 export HEADLESS_TRAY=none HEADLESS_SCREEN=1400x900x24
 source "$root/scripts/tray-session.sh"
 source "$root/tests/statistics/wayland-session.sh"
+source "$root/scripts/lib/panel-session.sh"
 shots=${TRAY_SHOTS:-}
 fail_details() {
   echo "--- program output"; cat "$work/out.log" "$work/err.log" 2>/dev/null | tail -20
@@ -63,7 +64,7 @@ swaymsg '[app_id="typing"] floating enable, resize set 400 200, move position 80
 
 DISPLAY=$APP_DISPLAY "$app" >"$work/out.log" 2>"$work/err.log" &
 app_pid=$!
-wait_for '[ "$(gdbus call --session -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null | grep -c -- "-$app_pid-")" -ge 1 ]' 30 \
+wait_for '[ "$(our_items)" -ge 1 ]' 30 \
   "the $bar's tray has no item of the program"
 
 # The item: the rightmost pixels of the bar that stand out from its background by 3:1 on
