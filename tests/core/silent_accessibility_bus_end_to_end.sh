@@ -107,7 +107,12 @@ log "$hung"
 activate "$term"
 start_within_5s "$hung"
 service=org.kde.StatusNotifierItem-$app_pid-1
-wait_for "timeout 1 gdbus call --session -d $service -o /StatusNotifierItem -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Id >/dev/null 2>&1" 5 "$hung: the item does not answer on the session bus"
+answer_deadline=$((SECONDS + 5))
+until timeout 1 gdbus call --session -d "$service" -o /StatusNotifierItem -m org.freedesktop.DBus.Properties.Get \
+    org.kde.StatusNotifierItem Id >/dev/null 2>&1; do
+  [ "$SECONDS" -lt "$answer_deadline" ] || fail "$hung: the item did not answer on the session bus within 5 s"
+  sleep 0.1
+done
 wait_for_table stats_application 10
 sleep 2
 "$peer" read "$service" 30 >"$work/read.out" 2>"$work/read.err" &
