@@ -2,6 +2,8 @@
 
 #include <systemd/sd-bus.h>
 
+#include "platform/atspi/AccessibilityBusVariable.h"
+
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -124,8 +126,8 @@ AccessibilityBus askLauncher(Clock::time_point deadline) {
 AccessibilityBus probeAccessibilityBus(std::chrono::milliseconds bound) {
     const auto deadline = Clock::now() + bound;
     AccessibilityBus found;
-    if (const char* variable = std::getenv("AT_SPI_BUS_ADDRESS"); variable && *variable)
-        found = {AccessibilityBus::State::answered, variable, {}};
+    if (std::string variable = sessionBusVariable(); !variable.empty())
+        found = {AccessibilityBus::State::answered, std::move(variable), {}};
     else
         found = askLauncher(deadline);
     if (found.state != AccessibilityBus::State::answered) return found;

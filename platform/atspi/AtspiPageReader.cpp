@@ -12,6 +12,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include "platform/atspi/AccessibilityBusVariable.h"
 #include "platform/browsers/BrowserExecutables.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/files/XdgFolders.h"
@@ -233,10 +234,8 @@ std::optional<std::string> ownerOf(Connection& bus, const char* name, Clock::tim
 // The accessibility bus as libatspi finds it: the variable, else the session's launcher.
 // Never started: no bus daemon is launched from here.
 std::unique_ptr<Connection> accessibilityBus(Clock::time_point deadline) {
-    std::string address;
-    if (const char* variable = std::getenv("AT_SPI_BUS_ADDRESS"); variable && *variable) {
-        address = variable;
-    } else {
+    std::string address = sessionBusVariable();
+    if (address.empty()) {
         std::unique_ptr<Connection> sessionBus = Connection::open(sessionBusAddress());
         if (!sessionBus) return nullptr;
         std::optional<std::string> launcher = ownerOf(*sessionBus, "org.a11y.Bus", deadline);

@@ -3,8 +3,9 @@
 # accessibility launcher), named first by AT_SPI_BUS_ADDRESS, then handed out by org.a11y.Bus
 # on the session bus with a screen reader said to be on: either way the status item is there
 # within 5 s, a click on it opens the popover, two programs in turn become rows, and SIGTERM
-# ends the program with 0 within 2 s, as it does when a launcher that never answers holds
-# Qt's bridge. With a bus that answers, the program is on it.
+# ends the program with 0 within 2 s. So with a launcher that owns org.a11y.Bus and answers
+# nothing, where the item also answers within 100 ms all along. With a bus that answers, the
+# program is on it.
 set -euo pipefail
 program=$1
 resources=$2
@@ -15,6 +16,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 unset APP_SANDBOX_CONTAINER_ID WAYLAND_DISPLAY XDG_SESSION_TYPE QT_QPA_PLATFORM AT_SPI_BUS_ADDRESS
 source "$root/scripts/tray-session.sh"
 source "$root/tests/statistics/recording-session.sh"
+source "$root/scripts/lib/details-session.sh"
 activate() { focus "$1"; sleep 0.5; }
 
 start_session_bus
@@ -91,26 +93,68 @@ tray_pids+=($launcher)
 wait_for 'grep -qx ready "$work/launcher.log"' 20 "the fake org.a11y.Bus did not start"
 check_case "handed out by org.a11y.Bus"
 
-# A launcher that takes every call and answers none: Qt's bridge, once started, reads its
-# status synchronously (25 s), so the main thread is held; SIGTERM still ends the program
-# with 0 within 2 s, through no work of the main thread.
+# A launcher that takes every call and answers none: once the probe has given up on it,
+# opening the popover and the details and hovering the cards (all of which make Qt's bridge)
+# never has the main thread wait on it: the item's properties are read within 100 ms
+# throughout 30 s of use, two programs in turn become rows, and SIGTERM ends it with 0.
 end_process "$launcher"
 "$peer" mute-launcher >"$work/launcher.log" 2>&1 &
 launcher=$!
 tray_pids+=($launcher)
 wait_for 'grep -qx ready "$work/launcher.log"' 20 "the mute org.a11y.Bus did not start"
-log "a launcher that never answers"
-start_within_5s "a launcher that never answers"
-sleep 3
+hung="a launcher that never answers"
+log "$hung"
+activate "$term"
+start_within_5s "$hung"
+service=org.kde.StatusNotifierItem-$app_pid-1
+answer_deadline=$((SECONDS + 5))
+until timeout 1 gdbus call --session -d "$service" -o /StatusNotifierItem -m org.freedesktop.DBus.Properties.Get \
+    org.kde.StatusNotifierItem Id >/dev/null 2>&1; do
+  [ "$SECONDS" -lt "$answer_deadline" ] || fail "$hung: the item did not answer on the session bus within 5 s"
+  sleep 0.1
+done
+wait_for_table stats_application 10
+sleep 2
+"$peer" read "$service" 30 >"$work/read.out" 2>"$work/read.err" &
+reader=$!
+use_deadline=$((SECONDS + 28))
+before=$(rows)
+activate "$clock"
+activate "$term"
+while [ "$SECONDS" -lt "$use_deadline" ]; do
+  kill -0 "$reader" 2>/dev/null || break
+  open_popup
+  log "$hung: popover open"
+  find_cards
+  for card in 0 1 2 3 4; do
+    [ "$SECONDS" -lt "$use_deadline" ] || break
+    xdotool mousemove $((pop_x + 200)) $((pop_y + card_y[card])); sleep 0.3
+    open_details "$card"
+    xdotool mousemove $((pop_x + 150)) $((pop_y + card_y[card] + 5)); sleep 0.3
+    close_details
+    log "$hung: details of card $card opened and closed"
+  done
+  click_icon
+  wait_popup 0 "$hung: a click did not close the popover"
+  sleep 1.2
+done
+rc=0
+wait "$reader" || rc=$?
+cat "$work/read.err" >&2
+[ "$rc" -eq 0 ] || fail "$hung: a property read went unanswered: $(cat "$work/read.out"; cat "$work/read.err")"
+slowest=$(cat "$work/read.out")
+log "$hung: slowest property read in 30 s of use: $slowest ms"
+[ "$slowest" -le 100 ] || fail "$hung: a property read took $slowest ms"
+wait_for "[ \"\$(rows)\" -ge $((before + 2)) ]" 10 "$hung: two switches made $(( $(rows) - before )) rows"
 started=$(date +%s%N)
 kill -TERM "$app_pid"
 while kill -0 "$app_pid" 2>/dev/null && [ $(( ($(date +%s%N) - started) / 1000000 )) -lt 2000 ]; do sleep 0.05; done
-kill -0 "$app_pid" 2>/dev/null && fail "a launcher that never answers: still running 2 s after SIGTERM"
+kill -0 "$app_pid" 2>/dev/null && fail "$hung: still running 2 s after SIGTERM"
 rc=0
 wait "$app_pid" || rc=$?
 app_pid=""
-[ "$rc" -eq 0 ] || fail "a launcher that never answers: exit status $rc after SIGTERM"
-log "a launcher that never answers: ended $(( ($(date +%s%N) - started) / 1000000 )) ms after SIGTERM"
+[ "$rc" -eq 0 ] || fail "$hung: exit status $rc after SIGTERM"
+log "$hung: ended $(( ($(date +%s%N) - started) / 1000000 )) ms after SIGTERM"
 
 # A bus that answers (the session's own launcher's, started by the call): the popover's
 # accessibility is on it, the wait for the probe did not cost it.

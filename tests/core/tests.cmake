@@ -55,7 +55,7 @@ target_link_libraries(orvelin_bus_peer PRIVATE Qt6::DBus)
 add_test(NAME core.silent_accessibility_bus_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/silent_accessibility_bus_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>
           ${CMAKE_BINARY_DIR}/resources $<TARGET_FILE:orvelin_bus_peer>)
-set_tests_properties(core.silent_accessibility_bus_end_to_end PROPERTIES TIMEOUT 150 RUN_SERIAL TRUE)
+set_tests_properties(core.silent_accessibility_bus_end_to_end PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
 # 5 000 Activate calls from another connection while two programs take turns in front.
 add_test(NAME core.activate_flood_end_to_end
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/activate_flood_end_to_end.sh $<TARGET_FILE:ORVELIN_Rurovod_Menu>
