@@ -87,14 +87,19 @@ void GnomeShellWorkspace::askCurrent() {
     // Sent to the owner's unique name, so that only it can answer.
     auto call = QDBusMessage::createMethodCall(shellOwner_, kPath, kInterface, QStringLiteral("Current"));
     auto* pending = new QDBusPendingCallWatcher(session_.asyncCall(call, 5000), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, &GnomeShellWorkspace::currentAnswered);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this, askedOwner = shellOwner_](QDBusPendingCallWatcher* watcher) { currentAnswered(watcher, askedOwner); });
 }
 
-void GnomeShellWorkspace::currentAnswered(QDBusPendingCallWatcher* watcher) {
+void GnomeShellWorkspace::currentAnswered(QDBusPendingCallWatcher* watcher, const QString& askedOwner) {
     watcher->deleteLater();
     QDBusPendingReply<uint, QString> reply = *watcher;
+    // An answer of an owner that has gone since is stale. Qt 6.8 leaves a reply's sender
+    // empty, so the owner asked is what counts; a sender that is given must be that owner.
+    if (askedOwner != shellOwner_) return;
+    const QString sender = reply.reply().service();
+    if (!sender.isEmpty() && sender != askedOwner) return;
     if (reply.isError()) return lost();
-    if (reply.reply().service() != shellOwner_) return;  // from an owner that has gone since
     missing_ = false;
     report(reply.argumentAt<0>(), reply.argumentAt<1>());
 }

@@ -55,7 +55,7 @@ private slots:
 private:
     void askOwner();
     void askCurrent();
-    void currentAnswered(QDBusPendingCallWatcher* watcher);
+    void currentAnswered(QDBusPendingCallWatcher* watcher, const QString& askedOwner);
     bool fromShell(const QDBusMessage& message) const;
     void report(std::uint32_t pid, const QString& appId);
     void forget();
