@@ -23,6 +23,8 @@ activate 640 300
 wait_for find_popup 5 "Activate(640, 300) opened no popover"
 [ "$pop_x" -eq $((640 - 135)) ] && [ "$pop_y" -eq 301 ] \
   || fail "Activate(640, 300) put the popover at $pop_x,$pop_y, not under the point (505,301)"
+# A person's pace: a call within 100 ms of the one before is dropped as part of a burst.
+sleep 0.3
 activate 640 300
 wait_popup 0 "a second Activate did not close the popover"
 
@@ -32,6 +34,7 @@ activate 1000 784
 wait_for find_popup 5 "Activate(1000, 784) opened no popover"
 [ "$pop_x" -eq $((1000 - 135)) ] && [ $((pop_y + 370)) -le 768 ] \
   || fail "Activate(1000, 784) put the popover at $pop_x,$pop_y (bottom $((pop_y + 370))), not above the panel at x 865"
+sleep 0.3
 activate 1000 784
 wait_popup 0 "Activate did not close the popover"
 
